@@ -1,0 +1,87 @@
+#include "ref_write.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "reference.h"
+#include "word_io.h"
+
+static void writeFailed() {
+	std::cerr << "Error writing to the reference index file (.4.ebwt)" << std::endl;
+	throw 1;
+}
+
+BitpairOutFileBuf::BitpairOutFileBuf(const char* name) : bpPtr_(0), cur_(0) {
+	out_ = fopen(name, "wb");
+	if (out_ == nullptr) {
+		std::cerr << "Error: Could not open bitpair-output file " << name << std::endl;
+		throw 1;
+	}
+	memset(buf_, 0, BUF_SZ);
+}
+
+BitpairOutFileBuf::~BitpairOutFileBuf() {
+	if (out_ != nullptr) fclose(out_);
+}
+
+void BitpairOutFileBuf::flush(size_t n) {
+	if (fwrite(buf_, 1, n, out_) != n) writeFailed();
+}
+
+void BitpairOutFileBuf::close() {
+	if (cur_ > 0 || bpPtr_ > 0) flush(cur_ + (bpPtr_ > 0 ? 1 : 0));
+	FILE* f = out_;
+	out_ = nullptr;
+	if (fclose(f) != 0) writeFailed();
+}
+
+std::pair<uint64_t, uint64_t> BitPairReference::szsFromFasta(EList<FileBuf*>& is,
+                                                             const std::string& outfile,
+                                                             bool bigEndian,
+                                                             const RefReadInParams& readParams,
+                                                             EList<RefRecord>& szs, bool sanity) {
+	(void)sanity;
+	RefReadInParams parms = readParams;
+	std::pair<uint64_t, uint64_t> sztot(0, 0);
+	int numSeqs = 0;
+	if (outfile.empty()) return fastaRefReadSizes(is, szs, parms, nullptr, numSeqs);
+
+	const std::string name3 = outfile + ".3.zr2";
+	const std::string name4 = outfile + ".4.zr2";
+	std::ofstream fout3(name3.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
+	if (!fout3.good()) {
+		std::cerr << "Could not open index file for writing: \"" << name3 << "\"" << std::endl
+		          << "Please make sure the directory exists and that permissions allow writing by"
+		          << std::endl
+		          << "Zorlen." << std::endl;
+		throw 1;
+	}
+	BitpairOutFileBuf bpout(name4.c_str());
+	writeU32(fout3, 1, bigEndian);
+	// The files always hold nucleotides; in colour reading the records
+	// returned are those of a second, colour scan.
+	const bool color = parms.color;
+	parms.color = false;
+	sztot = fastaRefReadSizes(is, szs, parms, &bpout, numSeqs);
+	writeU32(fout3, (uint32_t)szs.size(), bigEndian);
+	for (size_t i = 0; i < szs.size(); i++) szs[i].write(fout3, bigEndian);
+	if (color) {
+		szs.clear();
+		parms.color = true;
+		numSeqs = 0;
+		sztot = fastaRefReadSizes(is, szs, parms, nullptr, numSeqs);
+	}
+	if (sztot.first == 0) {
+		std::cerr << "Error: No unambiguous stretches of characters in the input.  Aborting..."
+		          << std::endl;
+		throw 1;
+	}
+	bpout.close();
+	fout3.close();
+	if (fout3.fail()) {
+		std::cerr << "Error writing to the reference index file " << name3 << std::endl;
+		throw 1;
+	}
+	return sztot;
+}
