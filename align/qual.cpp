@@ -1,0 +1,92 @@
+#include "qual.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "tokenize.h"
+
+int solexaToPhred(int s) {
+	if (s < -10) return 0;
+	double p = 10.0 * std::log10(1.0 + std::pow(10.0, s / 10.0));
+	return (int)std::floor(p + 0.5);
+}
+
+namespace {
+
+// solexaToPhred for s = -10..255, indexed by s + 10.
+struct SolexaTable {
+	int v[266];
+	SolexaTable() {
+		for (int i = 0; i < 266; i++) v[i] = solexaToPhred(i - 10);
+	}
+	int operator()(int s) const {
+		if (s < -10) return 0;
+		if (s > 255) return solexaToPhred(s);
+		return v[s + 10];
+	}
+};
+
+const SolexaTable& solexaTable() {
+	static const SolexaTable t;
+	return t;
+}
+
+}  // namespace
+
+int charToPhred33(int c, bool solexa, bool phred64) {
+	c = (int)(signed char)c;
+	if (c == ' ') {
+		std::cerr << "Saw a space but expected an ASCII-encoded quality value." << std::endl
+		          << "Are quality values formatted as integers?  If so, try --integer-quals." << std::endl;
+		throw 1;
+	}
+	if (solexa) return 33 + solexaTable()(c - 64);
+	if (phred64) {
+		if (c < 64) {
+			std::cerr << "Saw ASCII character " << c << " but expected 64-based Phred qual." << std::endl
+			          << "Try not specifying --solexa1.3-quals/--phred64-quals." << std::endl;
+			throw 1;
+		}
+		return c - 31;
+	}
+	if (c < 33) {
+		std::cerr << "Saw ASCII character " << c << " but expected 33-based Phred qual." << std::endl;
+		throw 1;
+	}
+	return c;
+}
+
+int intToPhred33(int v, bool solexa) {
+	int p = solexa ? solexaTable()(v) : v;
+	if (p > 93) p = 93;
+	if (p < 0) {
+		std::cerr << "Saw negative Phred quality " << p << "." << std::endl;
+		throw 1;
+	}
+	return p + 33;
+}
+
+bool tokenizeQualLine(FileBuf& fb, char* buf, size_t len, EList<std::string>& toks) {
+	size_t n = fb.gets(buf, len);
+	if (n == 0) return false;
+	tokenize(std::string(buf, n), " ", toks);
+	return true;
+}
+
+void tooFewQualities(const ReadStr& name) {
+	std::cerr << "Error: Read " << name << " has more read characters than quality values." << std::endl;
+	throw 1;
+}
+
+void tooManyQualities(const ReadStr& name) {
+	std::cerr << "Error: Read " << name << " has more quality values than read characters." << std::endl;
+	throw 1;
+}
+
+void wrongQualityFormat(const ReadStr& name) {
+	std::cerr << "Error: Encountered one or more spaces while parsing the quality string for read "
+	          << name << ".  If this is a FASTQ file with integer (non-ASCII-encoded) qualities, try "
+	          << "re-running with the --integer-quals option." << std::endl;
+	throw 1;
+}
