@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "scoring.h"
+
+namespace {
+
+struct Settings {
+	int bonusMatch = 0;
+	int mmType = COST_MODEL_QUALITY;
+	int mmMax = 6, mmMin = 2;
+	int nType = COST_MODEL_CONSTANT, n = 1;
+	bool nCat = false;
+	int rdgConst = 5, rfgConst = 5, rdgLin = 3, rfgLin = 3;
+	int canSplice = 0, noncanSplice = 3;
+	double nCeilCoeff = 0.15;
+};
+
+Scoring make(const Settings& s) {
+	SimpleFunc scoreMin, nCeil, intron;
+	scoreMin.init(SIMPLE_FUNC_LINEAR, 0.0, -0.2);
+	nCeil.init(SIMPLE_FUNC_LINEAR, 0.0, s.nCeilCoeff);
+	intron.init(SIMPLE_FUNC_LOG, -8.0, 1.0);
+	return Scoring(s.bonusMatch, s.mmType, s.mmMax, s.mmMin, scoreMin, nCeil,
+	               s.nType, s.n, s.nCat, s.rdgConst, s.rfgConst, s.rdgLin,
+	               s.rfgLin, 4, s.canSplice, s.noncanSplice, &intron);
+}
+
+SDnaStringExpandable<1024, 2> dna(const char* s) {
+	SDnaStringExpandable<1024, 2> d;
+	d.installChars(s);
+	return d;
+}
+
+}  // namespace
+
+TEST(Scoring, MismatchTablePerCostModel) {
+	struct Case {
+		int type, mx, mn, q, expect;
+	};
+	const Case cases[] = {
+		{COST_MODEL_QUALITY, 6, 2, 0, 2},   {COST_MODEL_QUALITY, 6, 2, 9, 2},
+		{COST_MODEL_QUALITY, 6, 2, 10, 3},  {COST_MODEL_QUALITY, 6, 2, 19, 3},
+		{COST_MODEL_QUALITY, 6, 2, 20, 4},  {COST_MODEL_QUALITY, 6, 2, 30, 5},
+		{COST_MODEL_QUALITY, 6, 2, 39, 5},  {COST_MODEL_QUALITY, 6, 2, 40, 6},
+		{COST_MODEL_QUALITY, 6, 2, 255, 6},
+		{COST_MODEL_ROUNDED, 6, 2, 4, 0},   {COST_MODEL_ROUNDED, 6, 2, 5, 10},
+		{COST_MODEL_ROUNDED, 6, 2, 24, 20}, {COST_MODEL_ROUNDED, 6, 2, 40, 30},
+		{COST_MODEL_ROUNDED, 6, 2, 255, 30},
+		{COST_MODEL_CONSTANT, 4, 4, 0, 4},  {COST_MODEL_CONSTANT, 4, 4, 255, 4},
+	};
+	for (const Case& c : cases) {
+		Settings s;
+		s.mmType = c.type;
+		s.mmMax = c.mx;
+		s.mmMin = c.mn;
+		Scoring sc = make(s);
+		EXPECT_EQ(c.expect, sc.mm(0, 2, c.q)) << "model " << c.type << " q " << c.q;
+		EXPECT_EQ(-c.expect, sc.score(0, 2, c.q));
+		EXPECT_EQ(c.type != COST_MODEL_CONSTANT, sc.qualitiesMatter());
+	}
+}
+
+TEST(Scoring, MatchNAndMaskRules) {
+	Scoring e2e = make(Settings());
+	EXPECT_TRUE(e2e.monotone);
+	EXPECT_EQ(0, e2e.perfectScore(150));
+	EXPECT_EQ(0, e2e.score(2, 4, 30));        // G against G
+	EXPECT_EQ(0, e2e.score(2, 4 | 1, 30));    // G against a G/A mask
+	int ns = 0;
+	EXPECT_EQ(-1, e2e.score(4, 1, 30, ns));   // read N
+	EXPECT_EQ(-1, e2e.score(0, 16, 30, ns));  // reference N
+	EXPECT_EQ(0, e2e.score(0, 1, 30, ns));
+	EXPECT_EQ(2, ns);
+	EXPECT_EQ(1, e2e.mm(4, 1, 0));
+	EXPECT_EQ(1, e2e.n(300));
+
+	Settings loc;
+	loc.bonusMatch = 2;
+	Scoring local = make(loc);
+	EXPECT_FALSE(local.monotone);
+	EXPECT_EQ(2, local.score(1, 2, 40));
+	EXPECT_EQ(200, local.perfectScore(100));
+	EXPECT_FALSE(local.scoreFilter(201, 100));
+	EXPECT_TRUE(local.scoreFilter(200, 100));
+	EXPECT_EQ(local.match(255), local.match(300));
+	EXPECT_EQ(2, local.match());
+}
+
+TEST(Scoring, AliasesShareTheFields) {
+	Scoring sc = make(Settings());
+	EXPECT_EQ(6, sc.mmpMax);
+	EXPECT_EQ(4, sc.gbar);
+	sc.gapBarrier = 9;
+	EXPECT_EQ(9, sc.gbar);
+	Scoring copy(sc);
+	copy.penMmcMax = 11;
+	EXPECT_EQ(11, copy.mmpMax);
+	EXPECT_EQ(6, sc.mmpMax);  // the copy's alias is its own
+	EXPECT_EQ(9, copy.gbar);
+}
+
+TEST(Scoring, MaxGapsAgainstMinimumScore) {
+	Settings s;
+	s.rdgConst = 5;
+	s.rdgLin = 3;  // open 8, extend 3
+	s.rfgConst = 5;
+	s.rfgLin = 3;
+	Scoring sc = make(s);
+	EXPECT_EQ(8, sc.readGapOpen());
+	EXPECT_EQ(3, sc.readGapExtend());
+	// 0, -8, -11, -14, -17, -20: four positions fit above -18.
+	EXPECT_EQ(4, sc.maxReadGaps(-18, 100));
+	EXPECT_EQ(4, sc.maxRefGaps(-18, 100));
+	EXPECT_EQ(0, sc.maxReadGaps(-7, 100));
+	EXPECT_EQ(1, sc.maxReadGaps(-8, 100));
+
+	Settings l = s;
+	l.bonusMatch = 2;
+	Scoring local = make(l);
+	// Perfect 20; read gaps: 20, 12, 9, 6 -> 2 fit above 8. Reference gaps
+	// also lose the bonus: 20, 10, 5 -> 1 fits.
+	EXPECT_EQ(2, local.maxReadGaps(8, 10));
+	EXPECT_EQ(1, local.maxRefGaps(8, 10));
+}
+
+TEST(Scoring, SplicePenalties) {
+	Settings s;
+	s.canSplice = 2;
+	s.noncanSplice = 12;
+	Scoring sc = make(s);
+	EXPECT_EQ(2, sc.canSpl(0, 100, 0.0f));
+	EXPECT_EQ(10000, sc.noncanSpl(0, 13, 0.0f));
+	EXPECT_EQ(12, sc.noncanSpl(0, 14, 0.0f));
+	// Short anchor: ruled out when the probability is below -19.
+	EXPECT_EQ(10000, sc.canSpl(500, 5, -19.5f));
+	EXPECT_EQ(2, sc.canSpl(500, 5, -19.0f));
+	struct Case {
+		int intron, extra;
+	};
+	// ln(8103) < 9, ln(8104) > 9: the penalty is -8 + ln(L) truncated, floored at 0.
+	const Case cases[] = {{1, 0}, {100, 0}, {2980, 0}, {2981, 0}, {8103, 0},
+	                      {8104, 1}, {60000, 3}, {1000000, 5}};
+	for (const Case& c : cases) {
+		EXPECT_EQ(2 + c.extra, sc.canSpl(c.intron, 100, 0.0f)) << c.intron;
+		EXPECT_EQ(12 + c.extra, sc.noncanSpl(c.intron, 20, 0.0f)) << c.intron;
+	}
+}
+
+TEST(Scoring, NFilterCeilingPerLength) {
+	Scoring sc = make(Settings());  // ceiling 0.15 x length
+	struct Case {
+		const char* read;
+		bool pass;
+	};
+	const Case cases[] = {
+		{"ACGTACGTACGTACGTACGT", true},  // 20 bases, ceiling 3
+		{"NNNACGTACGTACGTACGTA", true},
+		{"NNNNACGTACGTACGTACGT", false},
+		{"", true},
+	};
+	for (const Case& c : cases) {
+		size_t ns = 0;
+		EXPECT_EQ(c.pass, sc.nFilter(dna(c.read), ns)) << c.read;
+	}
+	// Counting stops at the first N over the ceiling, and adds to ns.
+	size_t ns = 10;
+	EXPECT_FALSE(sc.nFilter(dna("NNNNNNNNNNNNNNNNNNNN"), ns));
+	EXPECT_EQ(11u, ns);
+}
+
+TEST(Scoring, MinimumScoreAndNCeilingPerReadLength) {
+	Scoring sc = make(Settings());
+	struct Case {
+		double len;
+		long long minsc;
+		int nceil;
+	};
+	const Case cases[] = {{1, 0, 0}, {7, -1, 1}, {20, -4, 3}, {100, -20, 15},
+	                      {101, -20, 15}, {150, -30, 22}};
+	for (const Case& c : cases) {
+		EXPECT_EQ(c.minsc, sc.scoreMin.f<long long>(c.len)) << c.len;
+		EXPECT_EQ(c.nceil, sc.nCeil.f<int>(c.len)) << c.len;
+	}
+}
+
+TEST(Scoring, NFilterPair) {
+	std::string mate50(50, 'A');
+	std::string many = std::string(16, 'N') + std::string(34, 'A');
+	std::string fifteen = std::string(15, 'N') + std::string(35, 'A');
+	SDnaStringExpandable<1024, 2> a = dna(mate50.c_str()), bad = dna(many.c_str()),
+	                              ok15 = dna(fifteen.c_str());
+	Settings cat;
+	cat.nCat = true;
+	Scoring sc = make(cat);
+	size_t n1 = 0, n2 = 0;
+	bool p1 = true, p2 = true;
+	sc.nFilterPair(&ok15, &ok15, n1, n2, p1, p2);  // ceiling 15 for each count
+	EXPECT_TRUE(p1);
+	EXPECT_TRUE(p2);
+	n1 = n2 = 0;
+	sc.nFilterPair(&a, &bad, n1, n2, p1, p2);
+	EXPECT_FALSE(p1);
+	EXPECT_FALSE(p2);
+	// Absent mate 2: mate 1 judged alone, mate 2 stays failed.
+	n1 = n2 = 0;
+	sc.nFilterPair(&a, nullptr, n1, n2, p1, p2);
+	EXPECT_TRUE(p1);
+	EXPECT_FALSE(p2);
+
+	Scoring alone = make(Settings());
+	n1 = n2 = 0;
+	alone.nFilterPair(&ok15, &a, n1, n2, p1, p2);  // ceiling 7 each
+	EXPECT_FALSE(p1);
+	EXPECT_TRUE(p2);
+}
+
+TEST(Scoring, RefusesSchemesThatRewardErrorsOrBreakInvariants) {
+	struct Case {
+		const char* what;
+		Settings s;
+	};
+	std::vector<Case> cases;
+	auto add = [&](const char* what, auto tweak) {
+		Settings s;
+		tweak(s);
+		cases.push_back({what, s});
+	};
+	add("negative bonus", [](Settings& s) { s.bonusMatch = -1; });
+	add("zero max mismatch", [](Settings& s) { s.mmType = COST_MODEL_CONSTANT; s.mmMax = 0; s.mmMin = 0; });
+	add("negative mismatch", [](Settings& s) { s.mmType = COST_MODEL_CONSTANT; s.mmMax = -3; s.mmMin = -3; });
+	add("negative min mismatch", [](Settings& s) { s.mmType = COST_MODEL_ROUNDED; s.mmMin = -1; });
+	add("negative N", [](Settings& s) { s.n = -1; });
+	add("quality N of 0", [](Settings& s) { s.nType = COST_MODEL_QUALITY; s.n = 0; });
+	add("quality min 0", [](Settings& s) { s.mmMin = 0; });
+	add("zero read gap", [](Settings& s) { s.rdgConst = 0; });
+	add("zero ref gap ext", [](Settings& s) { s.rfgLin = 0; });
+	add("bad model", [](Settings& s) { s.mmType = 7; });
+	for (const Case& c : cases) {
+		testing::internal::CaptureStderr();
+		EXPECT_THROW(make(c.s), int) << c.what;
+		EXPECT_FALSE(testing::internal::GetCapturedStderr().empty()) << c.what;
+	}
+	Settings zeroN;
+	zeroN.n = 0;  // an N that costs nothing earns nothing either
+	EXPECT_NO_THROW(make(zeroN));
+}
