@@ -1,0 +1,19 @@
+#ifndef TOVRA_SORT_CHECK_H_
+#define TOVRA_SORT_CHECK_H_
+
+// Sanity-mode self-checks of the suffix sorts. They are switched on at run
+// time (the builder's sanity option), so they must work in every build; a
+// failed check is an internal error, reported and raised like any error.
+
+#include <iostream>
+
+inline void sortCheck(bool ok, const char* what, const char* file, int line) {
+	if (ok) return;
+	std::cerr << "Internal error: suffix-sorting self-check failed: " << what << " (" << file << ":"
+	          << line << ")" << std::endl;
+	throw 1;
+}
+
+#define SORT_CHECK(cond) sortCheck((cond), #cond, __FILE__, __LINE__)
+
+#endif  // TOVRA_SORT_CHECK_H_
