@@ -1,0 +1,42 @@
+#ifndef TOVRA_INDEX_LOCATE_H_
+#define TOVRA_INDEX_LOCATE_H_
+
+// Working on an index by its base name without loading it: finding it (as
+// given or under ZORLEN2_INDEXES), reading its header flags and its reference
+// names.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <stdexcept>
+#include <string>
+
+#include "elist.h"
+
+// The .1.zr2 file of a base name cannot be opened.
+class EbwtFileOpenException : public std::runtime_error {
+public:
+	explicit EbwtFileOpenException(const std::string& msg = "") : std::runtime_error(msg) {}
+};
+
+// The base name under which base's .1.zr2 opens: base itself, else
+// $ZORLEN2_INDEXES/base. Neither: a message and throw 1.
+std::string adjustEbwtBase(const std::string& cmdline, const std::string& ebwtFileBase, bool verbose);
+
+// Flag word of the header (the negation of bits 1, 2 colour, 4 entire-reverse).
+int32_t readIndexFlags(const std::string& base);
+bool readEbwtColor(const std::string& base);
+bool readEntireReverse(const std::string& base);
+
+// Reference names from the end of base's .1.zr2 file; names must be empty.
+void readEbwtRefnames(const std::string& base, EList<std::string>& names);
+// The same on a stream positioned at the start of such a file; the stream is
+// rewound to its start afterwards.
+void readEbwtRefnames(std::istream& in, EList<std::string>& names);
+
+// Name bytes: a line feed ends the current name, any other byte extends it.
+// finishRefNames drops the empty name the last line feed leaves.
+void appendRefNameBytes(EList<std::string>& names, const char* buf, size_t n);
+void finishRefNames(EList<std::string>& names);
+
+#endif
