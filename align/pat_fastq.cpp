@@ -1,6 +1,8 @@
 #include "pat_fastq.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "qual.h"
@@ -16,6 +18,31 @@ FastqPatternSource::FastqPatternSource(const EList<std::string>& infiles, const 
 	if (intQuals_ && fuzzy_) {
 		std::cerr << "Error: --fuzzy cannot be combined with --integer-quals" << std::endl;
 		throw 1;
+	}
+	buildTables();
+}
+
+// Classifies every byte once, so that the record loops need one look-up per
+// character: '.' counts as N, '-' as A in the alternates mode, any other
+// letter by readLetterCode.
+void FastqPatternSource::buildTables() {
+	for (int c = 0; c < 256; c++) {
+		int cat = asc2dnacat[c];
+		uint8_t code;
+		if (c == '+') {
+			code = SEQ_PLUS;
+		} else if (cat == 1) {
+			code = asc2dna[c];
+		} else if (cat == 2 || c == '.' || (fuzzy_ && c == '-') || isalpha(c)) {
+			code = (uint8_t)((c == '-') ? 0 : (c == '.' ? 4 : readLetterCode(c)));
+		} else if (fuzzy_ && c == ' ') {
+			code = SEQ_BLANK;
+		} else {
+			code = SEQ_SKIP;
+		}
+		seqCode_[c] = code;
+		int q = tryCharToPhred33(c, solQuals_, phred64Quals_);
+		qualCode_[c] = (uint8_t)(q < 0 ? 0 : q);
 	}
 }
 
@@ -66,46 +93,26 @@ bool FastqPatternSource::read(Read& r, uint64_t& rdid, uint64_t& endid, bool& su
 	if (!atRecord_) return endOfFile(r, success, done);
 
 	// Name: the rest of the '@' line.
-	while (true) {
-		c = fb_.get();
-		if (c < 0) cutRecord();
-		if (isnewline(c)) break;
-		r.name.append((char)c);
+	const char* span;
+	size_t n;
+	while ((n = fb_.peekSpan(span)) > 0) {
+		r.name.append(span, n);
+		fb_.take(n);
 	}
+	c = fb_.peek();
+	if (c < 0) cutRecord();
 	while (isnewline(c)) {
-		c = fb_.get();
+		fb_.get();
+		c = fb_.peek();
 		if (c < 0) cutRecord();
 	}
 
-	// Sequence up to the '+' line; the primary read, then alternates.
+	// Sequence up to the '+', which is taken; the primary read, then alternates.
 	const bool emptySeq = (c == '+');
-	int trim5 = trim5_;
-	size_t letters = 0;       // letters of the string being filled
-	int alt = -1;             // -1 the primary read, else the alternate
-	ReadDna* dst = &r.patFw;
-	while (c != '+') {
-		int cat = asc2dnacat[c];
-		if (cat == 1) {
-			if ((int)letters >= trim5) dst->append((char)asc2dna[c]);
-			letters++;
-		} else if (cat == 2 || c == '.' || (fuzzy_ && c == '-') || isalpha(c)) {
-			int code = (c == '-') ? 0 : (c == '.' ? 4 : readLetterCode(c));
-			if ((int)letters >= trim5) dst->append((char)code);
-			letters++;
-		} else if (fuzzy_ && c == ' ') {
-			trim5 = 0;
-			if (letters > 0) {
-				if (++alt >= 3) {
-					std::cerr << "At most 3 alternate sequence strings permitted; offending read: " << r.name
-					          << std::endl;
-					throw 1;
-				}
-				dst = &r.altPatFw[alt];
-				letters = 0;
-			}
-		}
-		c = fb_.get();
-		if (c < 0) cutRecord();
+	if (fuzzy_) {
+		parseSeqFuzzy(r);
+	} else {
+		parseSeq(r);
 	}
 	size_t seqLen = r.patFw.length();
 	r.patFw.trimEnd((size_t)trim3_);
@@ -147,33 +154,183 @@ bool FastqPatternSource::read(Read& r, uint64_t& rdid, uint64_t& endid, bool& su
 	return true;
 }
 
-void FastqPatternSource::parseQualChars(Read& r) {
-	int trim5 = trim5_;
-	size_t count = 0;
-	int alt = -1;
-	ReadStr* dst = &r.qual;
-	const bool plain = !solQuals_ && !phred64Quals_;
+// Without alternates every letter belongs to the primary read, so the
+// letters of each span are translated and appended at once and the 5' trim
+// is applied at the end.
+void FastqPatternSource::parseSeq(Read& r) {
+	ReadDna& fw = r.patFw;
+	const char* span;
+	size_t n;
 	while (true) {
-		int c = fb_.get();
-		if (c < 0 || isnewline(c)) break;
+		if ((n = fb_.peekSpan(span)) == 0) {
+			if (fb_.get() < 0) cutRecord();  // a line break: skipped
+			continue;
+		}
+		size_t len = fw.length();
+		fw.resize(len + n);
+		char* out = fw.wbuf() + len;
+		// Most spans hold only letters: translate them all, and look for a
+		// '+' or characters to skip only when the translation met one.
+		uint8_t classes = 0;
+		for (size_t i = 0; i < n; i++) {
+			uint8_t code = seqCode_[(uint8_t)span[i]];
+			out[i] = (char)code;
+			classes |= (uint8_t)(code + 3);  // bit 3 set only for codes 5 and up
+		}
+		if ((classes & 8) == 0) {
+			fb_.take(n);
+			continue;
+		}
+		const char* plus = (const char*)memchr(span, '+', n);
+		size_t m = plus == nullptr ? n : (size_t)(plus - span);
+		size_t k = 0;
+		for (size_t i = 0; i < m; i++) {
+			uint8_t code = seqCode_[(uint8_t)span[i]];
+			out[k] = (char)code;
+			k += (code < 5);
+		}
+		fw.resize(len + k);
+		fb_.take(plus == nullptr ? m : m + 1);
+		if (plus != nullptr) break;
+	}
+	if (trim5_ > 0) fw.trimBegin(std::min((size_t)trim5_, fw.length()));
+}
+
+// Blanks separate the primary read from up to three alternates; each string
+// counts its own letters, and the first blank ends the 5' trim.
+void FastqPatternSource::parseSeqFuzzy(Read& r) {
+	Scan st{trim5_, 0, -1};
+	ReadDna* dst = &r.patFw;
+	const char* span;
+	size_t n;
+	while (true) {
+		if ((n = fb_.peekSpan(span)) == 0) {
+			if (fb_.get() < 0) cutRecord();
+			continue;
+		}
+		for (size_t i = 0; i < n; i++) {
+			uint8_t code = seqCode_[(uint8_t)span[i]];
+			if (code < 5) {
+				if ((int)st.count >= st.trim5) dst->append((char)code);
+				st.count++;
+			} else if (code == SEQ_BLANK) {
+				st.trim5 = 0;
+				if (st.count > 0) {
+					if (++st.alt >= 3) {
+						std::cerr << "At most 3 alternate sequence strings permitted; offending read: "
+						          << r.name << std::endl;
+						throw 1;
+					}
+					dst = &r.altPatFw[st.alt];
+					st.count = 0;
+				}
+			} else if (code == SEQ_PLUS) {
+				fb_.take(i + 1);
+				return;
+			}
+		}
+		fb_.take(n);
+	}
+}
+
+namespace {
+
+// Copies n Phred+33 characters; false when one of them is invalid.
+inline bool copyPhred33(const char* s, size_t n, char* out) {
+	uint8_t bad = 0;
+	for (size_t i = 0; i < n; i++) {
+		uint8_t c = (uint8_t)s[i];
+		out[i] = (char)c;
+		bad |= (uint8_t)(c - 33) > 94;
+	}
+	return bad == 0;
+}
+
+// Converts n characters through table; false when one of them is invalid.
+inline bool convertQuals(const char* s, size_t n, const uint8_t* table, char* out) {
+	uint8_t bad = 0;
+	for (size_t i = 0; i < n; i++) {
+		uint8_t q = table[(uint8_t)s[i]];
+		out[i] = (char)q;
+		bad |= (q == 0);
+	}
+	return bad == 0;
+}
+
+}  // namespace
+
+// The quality line, taken with its first line break. Without alternates the
+// characters past the 5' trim are converted a span at a time; a span with
+// an invalid character is handed to qualChars, which names the fault.
+void FastqPatternSource::parseQualChars(Read& r) {
+	if (fuzzy_) {
+		parseQualCharsFuzzy(r);
+		return;
+	}
+	const bool plain = !solQuals_ && !phred64Quals_;
+	Scan st{trim5_, 0, -1};
+	ReadStr* dst = &r.qual;
+	const char* span;
+	size_t n;
+	while ((n = fb_.peekSpan(span)) > 0) {
+		size_t i = 0;
+		if ((int)st.count < st.trim5) {
+			// Trimmed characters are not converted; only a blank is refused.
+			i = std::min(n, (size_t)st.trim5 - st.count);
+			if (memchr(span, ' ', i) != nullptr) wrongQualityFormat(r.name);
+		}
+		size_t len = r.qual.length();
+		r.qual.resize(len + (n - i));
+		char* out = r.qual.wbuf() + len;
+		bool ok = plain ? copyPhred33(span + i, n - i, out) : convertQuals(span + i, n - i, qualCode_, out);
+		if (ok) {
+			st.count += n;
+		} else {
+			r.qual.resize(len);
+			st.count += i;
+			qualChars(r, span + i, n - i, st, dst);
+		}
+		fb_.take(n);
+	}
+	fb_.get();
+}
+
+void FastqPatternSource::parseQualCharsFuzzy(Read& r) {
+	Scan st{trim5_, 0, -1};
+	ReadStr* dst = &r.qual;
+	const char* span;
+	size_t n;
+	while ((n = fb_.peekSpan(span)) > 0) {
+		qualChars(r, span, n, st, dst);
+		fb_.take(n);
+	}
+	fb_.get();
+}
+
+// One quality character at a time: blanks separate alternates (or are
+// refused without them), characters past the 5' trim are converted.
+void FastqPatternSource::qualChars(Read& r, const char* s, size_t n, Scan& st, ReadStr*& dst) {
+	const bool plain = !solQuals_ && !phred64Quals_;
+	for (size_t i = 0; i < n; i++) {
+		int c = (uint8_t)s[i];
 		if (c == ' ') {
 			if (!fuzzy_) wrongQualityFormat(r.name);
-			trim5 = 0;
-			if (count > 0) {
-				if (++alt >= 3) {
+			st.trim5 = 0;
+			if (st.count > 0) {
+				if (++st.alt >= 3) {
 					std::cerr << "At most 3 alternate quality strings permitted; offending read: " << r.name
 					          << std::endl;
 					throw 1;
 				}
-				dst = &r.altQual[alt];
-				count = 0;
+				dst = &r.altQual[st.alt];
+				st.count = 0;
 			}
 			continue;
 		}
-		if ((int)count >= trim5) {
+		if ((int)st.count >= st.trim5) {
 			dst->append((char)(plain ? phred33Char(c) : charToPhred33(c, solQuals_, phred64Quals_)));
 		}
-		count++;
+		st.count++;
 	}
 }
 

@@ -73,11 +73,7 @@ inline int getOverNewline(FileBuf& fb) {
 // Takes the rest of the line and every line end after it; returns the next
 // character without taking it (-1 at the end).
 inline int peekToEndOfLine(FileBuf& fb) {
-	while (true) {
-		int c = fb.get();
-		if (c < 0) return -1;
-		if (isnewline(c)) break;
-	}
+	if (fb.skipToNewline() < 0) return -1;
 	while (isnewline(fb.peek())) fb.get();
 	return fb.peek();
 }

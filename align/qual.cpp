@@ -34,27 +34,28 @@ const SolexaTable& solexaTable() {
 
 }  // namespace
 
+int tryCharToPhred33(int c, bool solexa, bool phred64) {
+	c = (int)(signed char)c;
+	if (c == ' ') return -1;
+	if (solexa) return 33 + solexaTable()(c - 64);
+	if (phred64) return c < 64 ? -1 : c - 31;
+	return c < 33 ? -1 : c;
+}
+
 int charToPhred33(int c, bool solexa, bool phred64) {
+	int q = tryCharToPhred33(c, solexa, phred64);
+	if (q >= 0) return q;
 	c = (int)(signed char)c;
 	if (c == ' ') {
 		std::cerr << "Saw a space but expected an ASCII-encoded quality value." << std::endl
 		          << "Are quality values formatted as integers?  If so, try --integer-quals." << std::endl;
-		throw 1;
-	}
-	if (solexa) return 33 + solexaTable()(c - 64);
-	if (phred64) {
-		if (c < 64) {
-			std::cerr << "Saw ASCII character " << c << " but expected 64-based Phred qual." << std::endl
-			          << "Try not specifying --solexa1.3-quals/--phred64-quals." << std::endl;
-			throw 1;
-		}
-		return c - 31;
-	}
-	if (c < 33) {
+	} else if (phred64) {
+		std::cerr << "Saw ASCII character " << c << " but expected 64-based Phred qual." << std::endl
+		          << "Try not specifying --solexa1.3-quals/--phred64-quals." << std::endl;
+	} else {
 		std::cerr << "Saw ASCII character " << c << " but expected 33-based Phred qual." << std::endl;
-		throw 1;
 	}
-	return c;
+	throw 1;
 }
 
 int intToPhred33(int v, bool solexa) {

@@ -20,6 +20,9 @@ int solexaToPhred(int s);
 // its Phred+33 character.
 int charToPhred33(int c, bool solexa, bool phred64);
 
+// charToPhred33 without the reports: -1 for a character it rejects.
+int tryCharToPhred33(int c, bool solexa, bool phred64);
+
 // One integer quality (Solexa when solexa is set) to a Phred+33 character,
 // capped at 93.
 int intToPhred33(int v, bool solexa);

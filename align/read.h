@@ -26,8 +26,8 @@ public:
 		constructReverses();
 	}
 
-	void constructRevComps() { patRc.installReverseComp(patFw); }
-	void constructReverses() { qualRev.installReverse(qual); }
+	void constructRevComps();
+	void constructReverses();
 
 	bool empty() const { return patFw.empty(); }
 	size_t length() const { return patFw.length(); }

@@ -88,6 +88,46 @@ public:
 
 	bool eof() const { return _cur == _bufLen && _done; }
 
+	// Block scanning. peekSpan points s at the next character and returns how
+	// many characters follow it before the next line break or the end of the
+	// buffered block, whichever is nearer; it refills an empty buffer first
+	// and takes nothing. 0 means a line break is next or the input has ended
+	// (peek tells which). The span stays valid until the next read call.
+	size_t peekSpan(const char*& s) {
+		assert(_in != NULL || _ins != NULL);
+		assert_leq(_cur, _bufLen);
+		if (_cur == _bufLen) {
+			if (_done || refill() < 0) {
+				s = _buf + _cur;
+				return 0;
+			}
+		}
+		s = _buf + _cur;
+		size_t avail = (size_t)(_bufLen - _cur);
+		const void* lf = memchr(s, '\n', avail);
+		size_t n = lf == NULL ? avail : (size_t)((const char*)lf - s);
+		const void* cr = memchr(s, '\r', n);
+		return cr == NULL ? n : (size_t)((const char*)cr - s);
+	}
+
+	// Takes the next n characters, all of them already buffered (at most the
+	// length peekSpan returned), recording them as get does.
+	void take(size_t n) {
+		assert_leq(_cur + n, _bufLen);
+		recordLastN(_buf + _cur, n);
+		_cur += n;
+	}
+
+	// Takes characters up to, not including, the next line break or the end
+	// of the input; returns the next character without taking it (a line
+	// break or -1).
+	int skipToNewline() {
+		const char* s;
+		size_t n;
+		while ((n = peekSpan(s)) > 0) take(n);
+		return peek();
+	}
+
 	int getPastWhitespace();
 	int getPastNewline();
 	int peekUptoNewline();
@@ -118,6 +158,14 @@ public:
 private:
 	// Reads the next block; returns its first character or -1 at the end.
 	int refill();
+
+	// The record buffer keeps the first LASTN_BUF_SZ characters taken.
+	void recordLastN(const char* s, size_t n) {
+		size_t room = (size_t)(LASTN_BUF_SZ - _lastNLen);
+		if (n > room) n = room;
+		memcpy(_lastNBuf + _lastNLen, s, n);
+		_lastNLen += n;
+	}
 
 	// Walks one FASTA record: skips blanks and (unless consumed) '>'s, hands
 	// each name character to onName, then each non-space sequence character

@@ -173,6 +173,94 @@ TEST(FileBuf, LineSkipping) {
 	}
 }
 
+// Reads data through peekSpan/take, taking line breaks with get, and checks
+// it against a plain split of data: the text of every line, that no span
+// holds a break or exceeds the buffer, and that the record buffer saw
+// exactly what get alone would have recorded.
+void expectSpansMatch(const std::string& data) {
+	std::vector<std::string> want(1);
+	for (char c : data) {
+		if (isnewline(c)) {
+			if (!want.back().empty()) want.emplace_back();
+		} else {
+			want.back().push_back(c);
+		}
+	}
+	if (want.back().empty()) want.pop_back();
+
+	Reader r(data);
+	std::vector<std::string> got(1);
+	std::string taken;
+	while (true) {
+		const char* s;
+		size_t n = r.fb->peekSpan(s);
+		if (n > 0) {
+			ASSERT_LE(n, (size_t)FileBuf::BUF_SZ);
+			std::string piece(s, n);
+			ASSERT_EQ(piece.find_first_of("\r\n"), std::string::npos);
+			got.back() += piece;
+			taken += piece;
+			r.fb->take(n);
+			continue;
+		}
+		int c = r.fb->get();
+		if (c < 0) break;
+		ASSERT_TRUE(isnewline(c)) << c;
+		taken.push_back((char)c);
+		if (!got.back().empty()) got.emplace_back();
+	}
+	if (got.back().empty()) got.pop_back();
+	EXPECT_EQ(got, want);
+	EXPECT_EQ(taken, data);
+	EXPECT_TRUE(r.fb->eof());
+	EXPECT_EQ(std::string(r.fb->lastN(), r.fb->lastNLen()), data.substr(0, FileBuf::LASTN_BUF_SZ));
+}
+
+TEST(FileBuf, SpansSplitLinesLikeGet) {
+	const size_t B = FileBuf::BUF_SZ;
+	std::string acrossRefill(B + 50, 'g');
+	acrossRefill[B - 3] = '\n';  // a line that starts before a refill and ends after it
+	acrossRefill[B + 10] = '\r';
+	acrossRefill[B + 11] = '\n';
+	std::string crlfAtRefill(B + 20, 'c');
+	crlfAtRefill[B - 1] = '\r';  // the break is split by the refill
+	crlfAtRefill[B] = '\n';
+	const std::vector<std::string> cases = {
+	    "",
+	    "\n\r\n",
+	    "abc\ndef\n",
+	    "abc\r\ndef\r\n\r\nxyz",  // CRLF, a blank line, no break at the end
+	    "ab\rcd\ref",               // carriage returns alone
+	    "tail without break",
+	    acrossRefill,
+	    crlfAtRefill,
+	    std::string(2 * B + 5, 'A') + "\nB",  // a line longer than the buffer
+	    std::string(B, 'x'),                 // ends exactly at a block end
+	};
+	for (const std::string& c : cases) {
+		SCOPED_TRACE(c.size() < 40 ? c : "length " + std::to_string(c.size()));
+		expectSpansMatch(c);
+	}
+}
+
+TEST(FileBuf, PartialTakeAndSkipToNewline) {
+	Reader r("abcdef\r\nxy");
+	const char* s;
+	ASSERT_EQ(r.fb->peekSpan(s), 6u);
+	r.fb->take(2);
+	EXPECT_EQ(r.fb->peek(), 'c');
+	ASSERT_EQ(r.fb->peekSpan(s), 4u);
+	EXPECT_EQ(std::string(s, 4), "cdef");
+	// skipToNewline leaves the break for the caller.
+	EXPECT_EQ(r.fb->skipToNewline(), '\r');
+	EXPECT_EQ(r.fb->peekSpan(s), 0u);
+	EXPECT_EQ(r.fb->get(), '\r');
+	EXPECT_EQ(r.fb->get(), '\n');
+	EXPECT_EQ(r.fb->skipToNewline(), -1);
+	EXPECT_EQ(r.fb->peekSpan(s), 0u);
+	EXPECT_EQ(std::string(r.fb->lastN(), r.fb->lastNLen()), "abcdef\r\nxy");
+}
+
 TEST(FileBuf, GetsSplitsLongLinesAndSkipsBreaks) {
 	{
 		Reader r("abcdef\nz");
