@@ -240,13 +240,21 @@ bool KarkkainenBlockwiseSA<TStr>::suffixCmp(uint32_t cmp, uint32_t i, int64_t& j
 			l = lookupSuffixZ(t, d, cmp, z);
 			if ((uint64_t)i + l > len) l = len - i;
 		} else {
-			ret = tieBreakingLcp(i, cmp, l, kInexact);
-			j = i;
-			k = (int64_t)i + l;
+			bool lInexact;
+			ret = tieBreakingLcp(i, cmp, l, lInexact);
+			// Move the window only forward. Pulling k back to i + l would make
+			// the next in-phase position of a repeat longer than the period
+			// re-read the whole repeat; keeping the farther window costs each
+			// later position at most a tie-break offset of characters.
+			if ((int64_t)i + l > k || ((int64_t)i + l == k && kInexact)) {
+				j = i;
+				k = (int64_t)i + l;
+				kInexact = lInexact;
+			}
 			if (this->sanityCheck()) {
 				SORT_CHECK(ret ? sstr_suf_lt(t, i, t, cmp, false) : sstr_suf_gt(t, i, t, cmp, false));
 				uint32_t lcp = suffixLcp(t, i, cmp);
-				SORT_CHECK(kInexact ? l <= lcp : l == lcp);
+				SORT_CHECK(lInexact ? l <= lcp : l == lcp);
 			}
 			return ret;
 		}
