@@ -1,0 +1,117 @@
+#include "inspect_opts.h"
+
+#include <getopt.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+
+int32_t across = 60;
+int names_only = 0;
+int summarize_only = 0;
+bool refFromEbwt = false;
+int verbose = 0;
+bool showVersion = false;
+std::string argv0;
+
+static const char* const inspect_version = "0.1.0-beta";
+
+// Codes of the long-only options, above every option character.
+enum {
+	ARG_VERSION = 256,
+	ARG_USAGE,
+};
+
+const char* short_options = "vhnsea:";
+
+static const struct option long_options[] = {
+	{"verbose", no_argument, 0, 'v'},
+	{"version", no_argument, 0, ARG_VERSION},
+	{"usage", no_argument, 0, ARG_USAGE},
+	{"names", no_argument, 0, 'n'},
+	{"summary", no_argument, 0, 's'},
+	{"help", no_argument, 0, 'h'},
+	{"across", required_argument, 0, 'a'},
+	{"ebwt-ref", no_argument, 0, 'e'},
+	{0, 0, 0, 0},
+};
+
+void printUsage(std::ostream& out) {
+	out << "TOVRA version " << inspect_version << " by the tovra project" << std::endl
+	    << "Usage: tovra-inspect [options]* <zr2_base>" << std::endl
+	    << "  <zr2_base>         zr2 filename minus trailing .1.zr2/.2.zr2" << std::endl
+	    << std::endl
+	    << "  By default, prints FASTA records of the indexed nucleotide sequences to" << std::endl
+	    << "  standard out.  With -n, just prints names.  With -s, just prints a summary of" << std::endl
+	    << "  the index parameters and sequences.  With -e, preserves colors if applicable." << std::endl
+	    << std::endl
+	    << "Options:" << std::endl
+	    << "  -a/--across <int>  Number of characters across in FASTA output (default: 60)" << std::endl
+	    << "  -n/--names         Print reference sequence names only" << std::endl
+	    << "  -s/--summary       Print summary incl. ref names, lengths, index properties" << std::endl
+	    << "  -e/--zr2-ref      Reconstruct reference from .zr2 (slow, preserves colors)" << std::endl
+	    << "  -v/--verbose       Verbose output (for debugging)" << std::endl
+	    << "  -h/--help          print detailed description of tool and its options" << std::endl
+	    << "  --help             print this usage message" << std::endl;
+}
+
+// The build machine is named when the build system passes it.
+#ifndef TOVRA_BUILD_HOST
+#define TOVRA_BUILD_HOST "(unknown host)"
+#endif
+
+void printVersion(std::ostream& out) {
+	out << argv0 << " version " << inspect_version << std::endl
+	    << "64-bit" << std::endl
+	    << "Built on " << TOVRA_BUILD_HOST << std::endl
+	    << __DATE__ " " __TIME__ << std::endl
+	    << "Compiler: " << __VERSION__ << std::endl
+#ifdef NDEBUG
+	    << "Options: -O3 -DNDEBUG" << std::endl
+#else
+	    << "Options: -O1 -g -fsanitize=address,undefined" << std::endl
+#endif
+	    << "Sizeof {int, long, long long, void*, size_t, off_t}: {" << sizeof(int) << ", "
+	    << sizeof(long) << ", " << sizeof(long long) << ", " << sizeof(void*) << ", "
+	    << sizeof(size_t) << ", " << sizeof(off_t) << "}" << std::endl;
+}
+
+int32_t parseInt(int32_t lower, const char* errmsg) {
+	const long l = strtol(optarg, nullptr, 10);
+	// Values beyond the 32-bit range are refused rather than narrowed
+	// (strtol saturates at the long limits).
+	if (l > std::numeric_limits<int32_t>::max()) {
+		std::cerr << "Option value " << optarg << " is too large; the largest value is "
+		          << std::numeric_limits<int32_t>::max() << std::endl;
+		printUsage(std::cerr);
+		throw 1;
+	}
+	if ((int64_t)l >= (int64_t)lower) return (int32_t)l;
+	std::cerr << errmsg << std::endl;
+	printUsage(std::cerr);
+	throw 1;
+}
+
+void parseOptions(int argc, char** argv) {
+	int option_index = 0;
+	while (true) {
+		const int next_option = getopt_long(argc, argv, short_options, long_options, &option_index);
+		if (next_option == -1) break;
+		switch (next_option) {
+		case 'v': verbose = 1; break;
+		case ARG_VERSION: showVersion = true; break;
+		case 'n': names_only = 1; break;
+		case 's': summarize_only = 1; break;
+		case 'e': refFromEbwt = true; break;
+		case 'a': across = parseInt(-1, "-a/--across arg must be at least 1"); break;
+		case 'h':
+		case ARG_USAGE:
+			printUsage(std::cout);
+			throw 0;
+		default:
+			printUsage(std::cerr);
+			throw 1;
+		}
+	}
+}

@@ -1,0 +1,42 @@
+#include "inspect_summary.h"
+
+#include <cstdint>
+#include <iostream>
+
+#include "index_locate.h"
+#include "inspect_opts.h"
+#include "zr2_idx.h"
+
+void print_index_sequence_names(const std::string& base, std::ostream& out) {
+	EList<std::string> names;
+	readEbwtRefnames(base, names);
+	for (size_t i = 0; i < names.size(); i++) out << names[i] << std::endl;
+}
+
+void print_index_summary(const std::string& base, std::ostream& out) {
+	const int32_t flags = Ebwt<uint32_t>::readFlags(base);
+	const int32_t flagsRev = Ebwt<uint32_t>::readFlags(base + ".rev");
+	const bool color = readEbwtColor(base);
+	const bool entireReverse = readEntireReverse(base + ".rev");
+	Ebwt<uint32_t> ebwt(base, color ? 1 : 0, -1, true, -1, 0, false, false, false, true, false,
+	                    false, false, verbose != 0, verbose != 0, false, false, false);
+	EList<std::string> names;
+	readEbwtRefnames(base, names);
+	// Negated in 64 bits: a damaged flag word may be the smallest int32.
+	out << "Flags" << '\t' << -(int64_t)flags << std::endl;
+	out << "Reverse flags" << '\t' << -(int64_t)flagsRev << std::endl;
+	out << "Colorspace" << '\t' << (color ? "1" : "0") << std::endl;
+	out << "2.0-compatible" << '\t' << (entireReverse ? "1" : "0") << std::endl;
+	out << "SA-Sample" << "\t1 in " << ((int64_t)1 << ebwt.eh().offRate()) << std::endl;
+	out << "FTab-Chars" << '\t' << ebwt.eh().ftabChars() << std::endl;
+	if ((size_t)ebwt.nPat() != names.size()) {
+		std::cerr << "Error: the index " << base << " has " << ebwt.nPat() << " references but "
+		          << names.size() << " reference names" << std::endl;
+		throw 1;
+	}
+	const uint32_t* plen = ebwt.plen();
+	for (size_t i = 0; i < names.size(); i++) {
+		out << "Sequence-" << (i + 1) << '\t' << names[i] << '\t'
+		    << ((uint64_t)plen[i] + (color ? 1 : 0)) << std::endl;
+	}
+}

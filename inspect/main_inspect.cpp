@@ -1,0 +1,3 @@
+#include "tovra_inspect.h"
+
+int main(int argc, char** argv) { return inspectMain(argc, argv); }

@@ -1,0 +1,91 @@
+#include "tovra_inspect.h"
+
+#include <getopt.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "hier_idx.h"
+#include "index_locate.h"
+#include "inspect_fasta.h"
+#include "inspect_opts.h"
+#include "inspect_summary.h"
+#include "word_io.h"
+
+void driver(const std::string& base) {
+	const std::string located = adjustEbwtBase(argv0, base, verbose != 0);
+	if (names_only) {
+		print_index_sequence_names(located, std::cout);
+		return;
+	}
+	if (summarize_only) {
+		print_index_summary(located, std::cout);
+		return;
+	}
+	const bool color = readEbwtColor(located);
+	// Both FASTA forms load the whole index; the packed form takes only the
+	// reference lengths from it.
+	std::unique_ptr<HierEbwt<uint32_t, uint16_t> > ebwt(new HierEbwt<uint32_t, uint16_t>(
+	    located, color ? 1 : 0, -1, true, -1, 0, false, false, false, true, true, true, true, false,
+	    false, false, false, false));
+	ebwt->loadIntoMemory(-1, -1, true, true, true, true, verbose != 0);
+	if (refFromEbwt) {
+		print_index_sequences(std::cout, *ebwt);
+	} else {
+		EList<std::string> names;
+		readEbwtRefnames(located, names);
+		EList<uint32_t> lengths;
+		for (uint32_t i = 0; i < ebwt->nPat(); i++) lengths.push_back(ebwt->plen()[i]);
+		print_ref_sequences(std::cout, color, names, lengths, located);
+	}
+	std::cout.flush();
+	if (ebwt->isInMemory()) ebwt->evictFromMemory();
+}
+
+static void printCommand(int argc, char** argv) {
+	std::cerr << "Command: ";
+	for (int i = 0; i < argc; i++) std::cerr << argv[i] << " ";
+	std::cerr << std::endl;
+}
+
+int inspectMain(int argc, char** argv) {
+	argv0 = argv[0];
+	try {
+		parseOptions(argc, argv);
+		if (showVersion) {
+			printVersion(std::cout);
+			return 0;
+		}
+		if (optind < argc) {
+			const std::string base = argv[optind++];
+			if (verbose) {
+				std::cout << "Input ebwt file: \"" << base << "\"" << std::endl
+				          << "Output file: \"\"" << std::endl
+				          << "Local endianness: " << (currentlyBigEndian() ? "big" : "little") << std::endl;
+#ifdef NDEBUG
+				std::cout << "Assertions: disabled" << std::endl;
+#else
+				std::cout << "Assertions: enabled" << std::endl;
+#endif
+			}
+			driver(base);
+			return 0;
+		}
+		std::cerr << "No index name given!" << std::endl;
+		printUsage(std::cerr);
+		return 1;
+	} catch (std::exception& e) {
+		std::cout.flush();
+		std::cerr << "Error: Encountered exception: '" << e.what() << "'" << std::endl;
+		printCommand(argc, argv);
+		return 1;
+	} catch (int n) {
+		std::cout.flush();
+		if (n != 0) {
+			std::cerr << "Error: Encountered internal Zorlen 2 exception (#" << n << ")" << std::endl;
+			printCommand(argc, argv);
+		}
+		return n;
+	}
+}
