@@ -105,9 +105,13 @@ inline Image buildImage(const std::vector<uint8_t>& t, int W, int offRate, int f
 	for (uint8_t c : t) tot[c]++;
 	for (int c = 0; c < 4; c++) im.fchr[c + 1] = im.fchr[c] + tot[c];
 	// k-mer table: before k-mer i lie the rows of smaller k-mers and the
-	// short suffixes whose place j (the k-mer they precede) is at most i.
+	// short suffixes whose place j is at most i. A short suffix sorts just
+	// before the first k-mer above its own characters; its place is the
+	// first such k-mer that occurs in the text (the last entry when none
+	// does), where the writer absorbs it.
 	const uint32_t k = (uint32_t)ftabChars, nk = 1u << (2 * k);
 	std::vector<uint64_t> kmerRows(nk + 1, 0), shortAt(nk + 1, 0);
+	std::vector<uint64_t> shortFirst;
 	for (uint32_t p = 0; p <= n; p++) {
 		const uint32_t L = std::min<uint32_t>(k, n - p);
 		uint64_t v = 0;
@@ -115,8 +119,12 @@ inline Image buildImage(const std::vector<uint8_t>& t, int W, int offRate, int f
 		if (L == k) {
 			kmerRows[v]++;
 		} else {
-			shortAt[(v + 1) << (2 * (k - L))]++;
+			shortFirst.push_back((v + 1) << (2 * (k - L)));
 		}
+	}
+	for (uint64_t j : shortFirst) {
+		while (j < nk && kmerRows[j] == 0) j++;
+		shortAt[j]++;
 	}
 	im.ftab.assign(nk + 1, 0);
 	im.eftab.assign(2 * k, 0);
@@ -268,6 +276,13 @@ inline Written writeIndex(const std::string& base, const std::vector<Ref>& refs,
 			for (auto& run : runs(s, start, start + size)) {
 				wf.push_back(Fragment{(uint32_t)wt.size(), 0, run.first, run.second});
 				for (uint32_t i = 0; i < run.second; i++) wt.push_back((uint8_t)code(s[start + run.first + i]));
+			}
+			if (opt.entireReverse) {
+				// The mirror's window holds the forward window's text reversed;
+				// its fragments keep their forward offsets.
+				std::reverse(wt.begin(), wt.end());
+				for (Fragment& f : wf) f.joined = (uint32_t)wt.size() - f.joined - f.len;
+				std::reverse(wf.begin(), wf.end());
 			}
 			body.word(t, 4);
 			body.word(start, 4);
