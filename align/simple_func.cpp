@@ -32,11 +32,12 @@ int SimpleFunc::parseType(const std::string& s) {
 	throw 1;
 }
 
-// A numeric token without a number yields 0.
+// A numeric token without a number yields 0; one beyond the double range
+// gives the largest finite value of its sign, as stream extraction does.
 static double parseNumber(const std::string& tok) {
 	std::istringstream is(tok);
 	double d = 0.0;
-	if (!(is >> d)) d = 0.0;
+	is >> d;
 	return d;
 }
 

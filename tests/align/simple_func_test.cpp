@@ -66,6 +66,12 @@ TEST(SimpleFunc, ParseFillsMissingPartsFromDefaults) {
 	EXPECT_EQ(2.0, h.getCoeff());
 	EXPECT_EQ(-DBL_MAX, h.getMin());
 
+	// Out-of-range bounds read as the unbounded sentinels, not as 0.
+	SimpleFunc u = SimpleFunc::parse("L,0,1,-1e999,1e999", 0, 0, 0, 0);
+	EXPECT_EQ(-DBL_MAX, u.getMin());
+	EXPECT_EQ(DBL_MAX, u.getMax());
+	EXPECT_EQ(40, u.f<int>(40.0));
+
 	SimpleFunc e = SimpleFunc::parse("", 1, 2, 3, 4);
 	EXPECT_FALSE(e.initialized());
 	EXPECT_EQ(1.0, e.getConst());
