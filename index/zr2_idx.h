@@ -28,6 +28,12 @@
 #include "sstring.h"
 
 
+class FileBuf;
+struct RefRecord;
+struct RefReadInParams;
+template <typename TStr>
+class InorderBlockwiseSA;
+
 template <typename index_t>
 class Ebwt {
 public:
@@ -151,6 +157,35 @@ public:
 	// ---- Restoring the text (zr2_restore.h) ----
 	void restore(SString<char>& s) const;
 	void checkOrigs(const EList<SString<char> >& origs, bool color, bool mirror) const;
+
+	// ---- Building (defined by the builder in build/zr2_idx_build-inl.h) ----
+	template <typename TStr>
+	Ebwt(TStr& s, bool packed, int color, int needEntireReverse, int32_t lineRate, int32_t offRate,
+	     int32_t ftabChars, const std::string& file, bool fw, bool useBlockwise, uint32_t bmax,
+	     uint32_t bmaxSqrtMult, uint32_t bmaxDivN, int dcv, EList<FileBuf*>& is,
+	     EList<RefRecord>& szs, uint32_t sztot, const RefReadInParams& refparams, uint32_t seed,
+	     int32_t overrideOffRate, bool verbose, bool passMemExc, bool sanityCheck);
+	template <typename TStr>
+	void initFromVector(TStr& s, EList<FileBuf*>& is, EList<RefRecord>& szs, uint32_t sztot,
+	                    const RefReadInParams& refparams, std::ostream& out1, std::ostream& out2,
+	                    bool useBlockwise, uint32_t bmax, uint32_t bmaxSqrtMult, uint32_t bmaxDivN,
+	                    int dcv, uint32_t seed, bool verbose);
+	template <typename TStr>
+	void joinToDisk(EList<FileBuf*>& l, EList<RefRecord>& szs, uint32_t sztot,
+	                const RefReadInParams& refparams, TStr& ret, std::ostream& out1,
+	                std::ostream& out2);
+	void szsToDisk(const EList<RefRecord>& szs, std::ostream& os, int reverse);
+	static index_t joinedLen(const EList<RefRecord>& szs);
+	static SString<char> join(EList<FileBuf*>& l, EList<RefRecord>& szs, uint32_t sztot,
+	                          const RefReadInParams& refparams, uint32_t seed);
+	template <typename TStr>
+	void buildToDisk(InorderBlockwiseSA<TStr>& sa, const TStr& s, std::ostream& out1,
+	                 std::ostream& out2);
+	void writeFromMemory(bool justHeader, std::ostream& out1, std::ostream& out2) const;
+	void sanityCheckAll(int reverse) const;
+	void sanityCheckUpToSide(int upToSide) const;
+	void verbose(const std::string& s) const;
+	std::ostream& log() const;
 
 	// Fields, in declaration order.
 	bool _popcntEnabled;        // count with the population-count instruction

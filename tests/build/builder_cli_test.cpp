@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hier_idx.h"
+
+namespace {
+
+const std::string kBin = std::string(TOVRA_BIN_DIR) + "/tovra-build";
+
+struct Outcome {
+	int status;
+	std::string out, err;
+};
+
+std::string readAll(const std::string& path) {
+	std::ifstream f(path.c_str(), std::ios::binary);
+	std::stringstream ss;
+	ss << f.rdbuf();
+	return ss.str();
+}
+
+bool exists(const std::string& path) {
+	struct stat st;
+	return stat(path.c_str(), &st) == 0;
+}
+
+// A scratch directory per test, removed afterwards.
+class BuilderCli : public testing::Test {
+protected:
+	void SetUp() override {
+		char tmpl[] = "/tmp/tovra_build_cli_XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(tmpl));
+		dir_ = tmpl;
+	}
+	void TearDown() override { ASSERT_EQ(0, system(("rm -rf '" + dir_ + "'").c_str())); }
+
+	std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+	void write(const std::string& name, const std::string& text) const {
+		std::ofstream f(path(name).c_str(), std::ios::binary);
+		f << text;
+	}
+
+	Outcome run(const std::string& args) const {
+		std::string cmd = "cd '" + dir_ + "' && '" + kBin + "' " + args + " > out.txt 2> err.txt";
+		int st = system(cmd.c_str());
+		Outcome r;
+		r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+		r.out = readAll(path("out.txt"));
+		r.err = readAll(path("err.txt"));
+		return r;
+	}
+
+	std::string dir_;
+};
+
+const char* kUsage =
+    "TOVRA version 0.1.0-beta by the tovra project\n"
+    "Usage: tovra-build [options]* <reference_in> <zr2_index_base>\n"
+    "    reference_in            comma-separated list of files with ref sequences\n"
+    "    tovra_index_base          write .zr2 data to files with this dir/basename\n"
+    "Options:\n"
+    "    -f                      reference files are Fasta (default)\n"
+    "    -c                      reference sequences given on cmd line (as <seq_in>)\n"
+    "    -a/--noauto             disable automatic -p/--bmax/--dcv memory-fitting\n"
+    "    -p/--packed             use packed strings internally; slower, uses less mem\n"
+    "    --bmax <int>            max bucket sz for blockwise suffix-array builder\n"
+    "    --bmaxdivn <int>        max bucket sz as divisor of ref len (default: 4)\n"
+    "    --dcv <int>             diff-cover period for blockwise (default: 1024)\n"
+    "    --nodc                  disable diff-cover (algorithm becomes quadratic)\n"
+    "    -r/--noref              don't build .3/.4.zr2 (packed reference) portion\n"
+    "    -3/--justref            just build .3/.4.zr2 (packed reference) portion\n"
+    "    -o/--offrate <int>      SA is sampled every 2^offRate BWT chars (default: 4)\n"
+    "    -t/--ftabchars <int>    # of chars consumed in initial lookup (default: 10)\n"
+    "    --localoffrate <int>    SA (local) is sampled every 2^offRate BWT chars (default: 3)\n"
+    "    --localftabchars <int>  # of chars consumed in initial lookup in a local index (default: 6)\n"
+    "    --seed <int>            seed for random number generator\n"
+    "    -q/--quiet              verbose output (for debugging)\n"
+    "    -h/--help               print detailed description of tool and its options\n"
+    "    --usage                 print this usage message\n"
+    "    --version               print version information and quit\n";
+
+std::string randomDna(std::mt19937& rng, size_t n) {
+	std::string s;
+	for (size_t i = 0; i < n; i++) s.push_back("ACGT"[rng() % 4]);
+	return s;
+}
+
+TEST_F(BuilderCli, UsageOnRequestGoesToStdoutWithStatus0) {
+	for (const char* args : {"-h", "--help", "--usage", "-h --bmax 0 x y"}) {
+		Outcome r = run(args);
+		EXPECT_EQ(0, r.status) << args;
+		EXPECT_EQ(kUsage, r.out) << args;
+		EXPECT_EQ("", r.err) << args;
+	}
+}
+
+// Every option error and status: what is printed on stderr and the exit
+// status; the usage follows every error but -C's.
+TEST_F(BuilderCli, OptionErrorsAndStatuses) {
+	write("r.fa", ">r\nACGTACGTAC\n");
+	struct Case {
+		const char* args;
+		int status;
+		const char* err;  // expected at the start of stderr
+		bool usage;
+	};
+	const std::string cmdTail = "Error: Encountered internal Zorlen 2 exception (#1)\nCommand: ";
+	const Case cases[] = {
+	    {"-l 2 r.fa x", 1, "-l/--lineRate arg must be at least 3\n", true},
+	    {"-l 7 r.fa x", 1, "-l/--lineRate arg must be 6\n", true},
+	    {"-i 0 r.fa x", 1, "-i/--linesPerSide arg must be at least 1\n", true},
+	    {"-o -1 r.fa x", 1, "-o/--offRate arg must be at least 0\n", true},
+	    {"-t 0 r.fa x", 1, "-t/--ftabChars arg must be at least 1\n", true},
+	    {"-t 16 r.fa x", 1, "-t/--ftabChars arg must be at most 15\n", true},
+	    {"--bmax 0 r.fa x", 1, "--bmax arg must be at least 1\n", true},
+	    {"--bmaxmultsqrt 0 r.fa x", 1, "--bmaxmultsqrt arg must be at least 1\n", true},
+	    {"--bmaxdivn 0 r.fa x", 1, "--bmaxdivn arg must be at least 1\n", true},
+	    {"--dcv 2 r.fa x", 1, "--dcv arg must be at least 3\n", true},
+	    {"--dcv abc r.fa x", 1, "--dcv arg must be at least 3\n", true},
+	    {"--dcv 3 r.fa x", 1, "--dcv arg must be a power of 2 from 4 to 4096\n", true},
+	    {"--dcv 8192 r.fa x", 1, "--dcv arg must be a power of 2 from 4 to 4096\n", true},
+	    {"--seed -2 r.fa x", 1, "--seed arg must be at least 0\n", true},
+	    {"--localoffrate -1 r.fa x", 1, "--localoffrate arg must be at least 0\n", true},
+	    {"--localoffrate 16 r.fa x", 1, "--localoffrate arg must be at most 15\n", true},
+	    {"--localftabchars 0 r.fa x", 1, "--localftabchars arg must be at least 1\n", true},
+	    {"--localftabchars 8 r.fa x", 1, "--localftabchars arg must be at most 7\n", true},
+	    {"--version --bmax 0", 1, "--bmax arg must be at least 1\n", true},
+	    {"-C r.fa x", 1, "Error: -C specified but Zorlen 2 does not support colorspace input.\n",
+	     false},
+	    {"'-?' r.fa x", 1, "", true},
+	    {"--nosuch r.fa x", 1, "", true},
+	    {"-o", 1, "", true},
+	    {"", 1, "No input sequence or sequence file specified!\n", true},
+	    {"r.fa", 1, "No output file specified!\n", true},
+	    {"--noblocks r.fa x", 1, "No output file specified!\n", true},
+	};
+	for (const Case& c : cases) {
+		Outcome r = run(c.args);
+		EXPECT_EQ(c.status, r.status) << c.args;
+		EXPECT_EQ(0u, r.err.find(c.err)) << c.args << "\n" << r.err;
+		EXPECT_EQ(c.usage, r.err.find(kUsage) != std::string::npos) << c.args;
+		// Option errors are thrown and reported with the command; the two
+		// missing positional arguments are not.
+		bool positional = std::string(c.err).find("specified!") != std::string::npos;
+		EXPECT_EQ(!positional, r.err.find(cmdTail) != std::string::npos) << c.args << "\n" << r.err;
+		EXPECT_EQ("", r.out) << c.args;
+	}
+}
+
+TEST_F(BuilderCli, AcceptedValuesAndBmaxWarning) {
+	write("r.fa", ">r\nACGTACGTAC\n");
+	const std::string warn =
+	    "Warning: specified bmax is very small (39).  This can lead to\n"
+	    "extremely slow performance and memory exhaustion.  Perhaps you meant to specify\n"
+	    "a small --bmaxdivn?\n";
+	Outcome r = run("-q --bmax 39 -3 r.fa x");
+	EXPECT_EQ(0, r.status);
+	EXPECT_EQ(warn, r.err);
+	EXPECT_EQ("", r.out);
+	for (const char* args : {"-q --bmax 40 -3 r.fa x", "-q -n -3 r.fa x", "-q --seed abc -3 r.fa x",
+	                         "-q -o 5x -3 r.fa x", "-q --bmax -1 -3 r.fa x"}) {
+		r = run(args);
+		EXPECT_EQ(0, r.status) << args;
+		EXPECT_EQ("", r.err) << args;
+	}
+}
+
+TEST_F(BuilderCli, VersionBlock) {
+	Outcome r = run("--bmax 100 --version");
+	EXPECT_EQ(0, r.status);
+	std::istringstream lines(r.out);
+	std::vector<std::string> l;
+	for (std::string s; std::getline(lines, s);) l.push_back(s);
+	ASSERT_EQ(7u, l.size()) << r.out;
+	EXPECT_EQ(kBin + " version 0.1.0-beta", l[0]);
+	EXPECT_EQ("64-bit", l[1]);
+	EXPECT_EQ(0u, l[2].find("Built on "));
+	EXPECT_EQ(0u, l[4].find("Compiler: "));
+	EXPECT_EQ(0u, l[5].find("Options: "));
+	EXPECT_EQ("Sizeof {int, long, long long, void*, size_t, off_t}: {4, 8, 8, 8, 8, 8}", l[6]);
+}
+
+TEST_F(BuilderCli, SettingsBlock) {
+	write("r.fa", ">r\nACGTACGTAC\n");
+	Outcome r = run("-3 --bmaxdivn 8 --bmax 100 r.fa,r.fa out/x");
+	const std::string exp =
+	    "Settings:\n"
+	    "  Output files: \"out/x.*.zr2\"\n"
+	    "  Line rate: 6 (line is 64 bytes)\n"
+	    "  Lines per side: 1 (side is 64 bytes)\n"
+	    "  Offset rate: 4 (one in 16)\n"
+	    "  FTable chars: 10\n"
+	    "  Strings: unpacked\n"
+	    "  Local offset rate: 3 (one in 8)\n"
+	    "  Local fTable chars: 6\n"
+	    "  Local sequence length: 65280\n"
+	    "  Local sequence overlap between the two consecutive indexes: 1024\n"
+	    "  Max bucket size: 100\n"
+	    "  Max bucket size, sqrt multiplier: default\n"
+	    "  Max bucket size, len divisor: default\n"
+	    "  Difference-cover sample period: 1024\n"
+	    "  Endianness: little\n"
+	    "  Actual local endianness: little\n"
+	    "  Sanity checking: disabled\n"
+	    "  Assertions: enabled\n"
+	    "  Random seed: 0\n"
+	    "  Sizeofs: void*:8, int:4, long:8, size_t:8\n"
+	    "Input files DNA, FASTA:\n"
+	    "  r.fa\n"
+	    "  r.fa\n";
+	EXPECT_EQ(0u, r.out.find(exp)) << r.out;
+	r = run("-q -3 -c ACGT x");
+	EXPECT_EQ("", r.out);
+	r = run("-3 -c ACGT x");
+	EXPECT_NE(std::string::npos, r.out.find("  Max bucket size: default\n"
+	                                        "  Max bucket size, sqrt multiplier: default\n"
+	                                        "  Max bucket size, len divisor: 4\n"));
+	EXPECT_NE(std::string::npos, r.out.find("Input files DNA, Command line:\n  ACGT\n"));
+}
+
+const char* kAllFiles[] = {".1.zr2", ".2.zr2", ".3.zr2", ".4.zr2", ".5.zr2", ".6.zr2",
+                           ".rev.1.zr2", ".rev.2.zr2", ".rev.5.zr2", ".rev.6.zr2"};
+
+TEST_F(BuilderCli, WritesEveryFileWithTheLocalLayoutSizes) {
+	std::mt19937 rng(3);
+	write("r.fa", ">r\n" + randomDna(rng, 100) + "\n");
+	Outcome r = run("-q r.fa idx");
+	ASSERT_EQ(0, r.status) << r.err;
+	EXPECT_EQ("", r.out);
+	for (const char* ext : kAllFiles) EXPECT_TRUE(exists(path("idx") + ext)) << ext;
+	EXPECT_FALSE(exists(path("idx.rev.3.zr2")));
+	EXPECT_EQ(8347u, readAll(path("idx.5.zr2")).size());
+	EXPECT_EQ(30u, readAll(path("idx.6.zr2")).size());
+	EXPECT_EQ(8347u, readAll(path("idx.rev.5.zr2")).size());
+	EXPECT_EQ(30u, readAll(path("idx.rev.6.zr2")).size());
+	// Flags word: -1 forward, -5 for the whole text reversed.
+	int32_t flags;
+	memcpy(&flags, readAll(path("idx.5.zr2")).data() + 24, 4);
+	EXPECT_EQ(-1, flags);
+	memcpy(&flags, readAll(path("idx.rev.5.zr2")).data() + 24, 4);
+	EXPECT_EQ(-5, flags);
+}
+
+// A genome with several sequences, gaps, lower case, IUPAC letters, CRLF
+// line ends, an empty and an all-N sequence builds and passes every check,
+// and its files are the same whatever the bucket bound, period, seed and
+// text representation.
+TEST_F(BuilderCli, AwkwardFastaBuildsIdenticallyUnderEverySetting) {
+	std::mt19937 rng(5);
+	std::string fa = ">chr1 first\r\n" + randomDna(rng, 70000) + "NNNNN";
+	std::string lower = randomDna(rng, 300);
+	for (char& c : lower) c = (char)tolower(c);
+	fa += lower + "RYKM" + randomDna(rng, 65000) + "\r\n>empty\r\n>allN\r\n" +
+	      std::string(200, 'N') + "\r\n>chr2\r\n" + std::string(70000, 'N') +
+	      randomDna(rng, 1000) + "\r\n" + randomDna(rng, 500) + "NNN\r\n";
+	write("g.fa", fa);
+	Outcome r = run("--sanity g.fa base");
+	ASSERT_EQ(0, r.status) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+	EXPECT_NE(std::string::npos, r.out.find("Passed restore check: (136800 chars)"));
+	std::vector<std::string> ref;
+	for (const char* ext : kAllFiles) ref.push_back(readAll(path("base") + ext));
+	for (const char* args : {"-q --bmax 1000 g.fa v", "-q --dcv 64 g.fa v", "-q --seed 17 g.fa v",
+	                         "-q -p g.fa v", "-q --bmaxdivn 20 -p --dcv 16 g.fa v"}) {
+		r = run(args);
+		ASSERT_EQ(0, r.status) << args << r.err;
+		for (size_t i = 0; i < ref.size(); i++)
+			EXPECT_TRUE(ref[i] == readAll(path("v") + kAllFiles[i])) << args << " " << kAllFiles[i];
+	}
+}
+
+// The local indexes load through the reader; each mirror window holds the
+// reversal of the forward window's text, and the reference ids run without
+// gaps although an all-N sequence comes first.
+TEST_F(BuilderCli, MirrorWindowsAreReversedForwardWindows) {
+	std::mt19937 rng(9);
+	write("g.fa", ">n\nNNNNNNNNNN\n>a\n" + randomDna(rng, 130000) + "\n>b\nNN" + randomDna(rng, 500) +
+	                  "NNNN" + randomDna(rng, 20) + "\n");
+	Outcome r = run("-q g.fa m");
+	ASSERT_EQ(0, r.status) << r.err;
+	HierEbwt<> fw(path("m"), 0, -1, true, -1, 0, false, false, false, false, true, true, true, false,
+	              false, false, false, true);
+	HierEbwt<> bw(path("m.rev"), 0, -1, false, -1, 0, false, false, false, false, true, true, true,
+	              false, false, false, false, true);
+	fw.loadIntoMemory(0, -1, true, true, true, false, false);
+	bw.loadIntoMemory(0, -1, true, true, true, false, false);
+	ASSERT_EQ(2u, fw._localEbwts.size());
+	ASSERT_EQ(3u, fw._localEbwts[0].size());
+	ASSERT_EQ(1u, fw._localEbwts[1].size());
+	ASSERT_EQ(fw._localEbwts.size(), bw._localEbwts.size());
+	for (size_t t = 0; t < fw._localEbwts.size(); t++) {
+		ASSERT_EQ(fw._localEbwts[t].size(), bw._localEbwts[t].size());
+		for (size_t k = 0; k < fw._localEbwts[t].size(); k++) {
+			SString<char> a, b;
+			fw._localEbwts[t][k]->restore(a);
+			bw._localEbwts[t][k]->restore(b);
+			b.reverse();
+			EXPECT_GT(a.length(), 0u);
+			EXPECT_TRUE(sstr_eq(a, b)) << t << " " << k;
+			EXPECT_EQ(t, fw._localEbwts[t][k]->_tidx);
+			EXPECT_EQ(k * 64256, fw._localEbwts[t][k]->_windowStart);
+		}
+	}
+	fw.evictFromMemory();
+	bw.evictFromMemory();
+}
+
+TEST_F(BuilderCli, FailedRunRemovesWhatItOpenedAndNothingElse) {
+	write("r.fa", ">r\nACGTACGTACGTTTGACA\n");
+	write("bad.fa", "no header\n");
+	// A user's file that the run never opens.
+	write("idx.1.zr2", "user data");
+	Outcome r = run("-q bad.fa idx");
+	EXPECT_EQ(1, r.status);
+	EXPECT_EQ(0u, r.err.find("Reference file does not seem to be a FASTA file\n"
+	                         "Error: Encountered internal Zorlen 2 exception (#1)\n"
+	                         "Command: " + kBin + " -q bad.fa idx \n"))
+	    << r.err;
+	EXPECT_EQ(std::string::npos, r.err.find("Deleting"));
+	EXPECT_EQ("user data", readAll(path("idx.1.zr2")));
+
+	// A failure after files were written: the mirror pass cannot open its
+	// output, so every file written so far is listed and removed.
+	ASSERT_EQ(0, mkdir(path("idx.rev.1.zr2").c_str(), 0755));
+	r = run("-q r.fa idx");
+	EXPECT_EQ(1, r.status);
+	const char* removed[] = {"idx.3.zr2", "idx.4.zr2", "idx.1.zr2", "idx.2.zr2", "idx.5.zr2",
+	                         "idx.6.zr2"};
+	std::string lines;
+	for (const char* f : removed) {
+		lines += std::string("Deleting \"") + path(f).substr(dir_.size() + 1) +
+		         "\" file written during aborted indexing attempt.\n";
+		EXPECT_FALSE(exists(path(f))) << f;
+	}
+	EXPECT_NE(std::string::npos, r.err.find(lines)) << r.err;
+	EXPECT_TRUE(exists(path("idx.rev.1.zr2")));
+	EXPECT_FALSE(exists(path("idx.rev.2.zr2")));
+}
+
+TEST_F(BuilderCli, InputsThatCannotBeReadTwiceOrAtAll) {
+	write("r.fa", ">r\nACGT\n");
+	write("empty.fa", "");
+	ASSERT_EQ(0, mkdir(path("adir").c_str(), 0755));
+	ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0644));
+	struct Case { const char* args; const char* err; };
+	const Case cases[] = {
+	    {"-q fifo x", "Error: reference input is not a regular file (it is read more than once): fifo\n"},
+	    {"-q r.fa,adir x",
+	     "Error: reference input is not a regular file (it is read more than once): adir\n"},
+	    {"-q missing.fa x", "Error: could not open missing.fa\n"},
+	    {"-q empty.fa x", "Warning: Empty fasta file: 'empty.fa'\nWarning: All fasta inputs were empty\n"},
+	};
+	for (const Case& c : cases) {
+		Outcome r = run(c.args);
+		EXPECT_EQ(1, r.status) << c.args;
+		EXPECT_EQ(0u, r.err.find(c.err)) << c.args << "\n" << r.err;
+		EXPECT_FALSE(exists(path("x.3.zr2"))) << c.args;
+	}
+	// An empty input beside a real one is skipped in both passes.
+	Outcome r = run("-q r.fa,empty.fa y");
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_EQ("Warning: Empty fasta file: 'empty.fa'\nWarning: Empty fasta file: 'empty.fa'\n", r.err);
+}
+
+TEST_F(BuilderCli, PackedReferenceOnlyAndNoReference) {
+	write("r.fa", ">r\nACGTACGTAAAC\n");
+	Outcome r = run("-q -3 -r r.fa a");
+	EXPECT_EQ(0, r.status);
+	for (const char* ext : kAllFiles) {
+		bool ref = std::string(ext) == ".3.zr2" || std::string(ext) == ".4.zr2";
+		EXPECT_EQ(ref, exists(path("a") + ext)) << ext;
+	}
+	r = run("-q -r r.fa b");
+	EXPECT_EQ(0, r.status);
+	for (const char* ext : kAllFiles) {
+		bool ref = std::string(ext) == ".3.zr2" || std::string(ext) == ".4.zr2";
+		EXPECT_EQ(!ref, exists(path("b") + ext)) << ext;
+	}
+	write("n.fa", ">n\nNNNN\n");
+	r = run("-q -r n.fa d");
+	EXPECT_EQ(1, r.status);
+	EXPECT_NE(std::string::npos,
+	          r.err.find("Error: No unambiguous stretches of characters in the input.  Aborting..."))
+	    << r.err;
+}
+
+TEST_F(BuilderCli, ArgumentFileRunsEveryLineAndReturnsTheLastStatus) {
+	write("r.fa", ">r\nACGTACGTAAACGGT\n");
+	write("ok_then_bad.txt", "  -q\t r.fa   one \n\n-q nosuch.fa two");
+	Outcome r = run("-A ok_then_bad.txt ignored");
+	EXPECT_EQ(1, r.status);
+	EXPECT_TRUE(exists(path("one.1.zr2")));
+	EXPECT_TRUE(exists(path("one.rev.6.zr2")));
+	EXPECT_NE(std::string::npos, r.err.find("Command: " + kBin + " -q nosuch.fa two \n"));
+	write("bad_then_ok.txt", "-q nosuch.fa two\n-q r.fa three\n");
+	r = run("-A bad_then_ok.txt");
+	EXPECT_EQ(0, r.status);
+	EXPECT_TRUE(exists(path("three.5.zr2")));
+	// A line too long ends the reading before it runs.
+	write("long.txt", std::string(4095, 'x') + "\n-q r.fa four\n");
+	r = run("-A long.txt");
+	EXPECT_EQ(0, r.status);
+	EXPECT_EQ("Warning: No arg strings parsed from long.txt\n", r.err);
+	EXPECT_FALSE(exists(path("four.1.zr2")));
+	r = run("-A missing.txt");
+	EXPECT_EQ(0, r.status);
+	EXPECT_EQ("Warning: No arg strings parsed from missing.txt\n", r.err);
+	// "-A" without a file is an ordinary (and unknown) option.
+	r = run("-A");
+	EXPECT_EQ(1, r.status);
+	EXPECT_NE(std::string::npos, r.err.find(kUsage));
+}
+
+}  // namespace
