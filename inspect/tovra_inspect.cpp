@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "alphabet.h"
 #include "hier_idx.h"
 #include "index_locate.h"
 #include "inspect_fasta.h"
@@ -51,6 +52,9 @@ static void printCommand(int argc, char** argv) {
 
 int inspectMain(int argc, char** argv) {
 	argv0 = argv[0];
+	// The table path of occurrence counting needs the count tables filled
+	// before the first walk through an index.
+	initializeCntLut();
 	try {
 		parseOptions(argc, argv);
 		if (showVersion) {
