@@ -71,6 +71,43 @@ TEST(DcGuidedSort, MatchesOracle) {
 	}
 }
 
+// Ranges that stay large past the first dozen levels and then split at
+// scattered depths: mutated copies of one segment (differences at every
+// place of a word), and runs of T where suffixes of the last run end inside
+// the characters compared at once while the long run goes on with T.
+TEST(DcGuidedSort, DeepRangesSplitLate) {
+	std::vector<uint8_t> copies;
+	{
+		oracle::Lcg r(11);
+		std::vector<uint8_t> seg = oracle::randomText(400, 12);
+		for (int i = 0; i < 40; i++) {
+			std::vector<uint8_t> c = seg;
+			for (int m = 0; m < 2; m++) c[r.next() % c.size()] = (uint8_t)(r.next() & 3);
+			copies.insert(copies.end(), c.begin(), c.end());
+			for (int k = 0; k < 20; k++) copies.push_back((uint8_t)(r.next() & 3));
+		}
+	}
+	std::vector<uint8_t> runs = oracle::randomText(500, 13);
+	runs.insert(runs.end(), 3000, 3);
+	std::vector<uint8_t> mid = oracle::randomText(500, 14);
+	runs.insert(runs.end(), mid.begin(), mid.end());
+	runs.insert(runs.end(), 150, 3);
+	struct Case {
+		std::vector<uint8_t> text;
+		uint32_t v;
+	};
+	const std::vector<Case> cases = {{copies, 1024}, {runs, 64}, {runs, 256}};
+	for (size_t i = 0; i < cases.size(); i++) {
+		SCOPED_TRACE(i);
+		std::vector<uint32_t> want = oracle::suffixArray(cases[i].text);
+		want.pop_back();
+		std::vector<uint32_t> b, p;
+		sortBoth(cases[i].text, cases[i].v, true, b, p);
+		EXPECT_EQ(want, b);
+		EXPECT_EQ(want, p);
+	}
+}
+
 // The selection sort at its bounds (2 and 6 entries), deep inside a run of
 // one letter, where pairs sharing more than their tie-break offset are
 // decided by the ranks alone.
