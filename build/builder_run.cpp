@@ -52,6 +52,10 @@ void printVersion(std::ostream& out, const char* argv0) {
 	    << sizeof(size_t) << ", " << sizeof(off_t) << "}" << std::endl;
 }
 
+// 2 to the power x as a 32-bit shift: 0 once the bit leaves the word
+// (an offset rate may exceed 31 here; the index parameters refuse it later).
+static uint32_t pow2in32(int x) { return x >= 0 && x < 32 ? (1u << x) : 0u; }
+
 static void printBucketSetting(std::ostream& out, const char* label, uint32_t v) {
 	out << label;
 	if (v == BMAX_UNSET) {
@@ -66,13 +70,13 @@ void printSettings(std::ostream& out, const std::string& outfile,
                    const EList<std::string>& infiles) {
 	out << "Settings:" << std::endl
 	    << "  Output files: \"" << outfile << ".*.zr2\"" << std::endl
-	    << "  Line rate: " << lineRate << " (line is " << (1u << lineRate) << " bytes)" << std::endl
+	    << "  Line rate: " << lineRate << " (line is " << pow2in32(lineRate) << " bytes)" << std::endl
 	    << "  Lines per side: " << linesPerSide << " (side is "
-	    << ((1u << lineRate) * linesPerSide) << " bytes)" << std::endl
-	    << "  Offset rate: " << offRate << " (one in " << (1u << offRate) << ")" << std::endl
+	    << (pow2in32(lineRate) * linesPerSide) << " bytes)" << std::endl
+	    << "  Offset rate: " << offRate << " (one in " << pow2in32(offRate) << ")" << std::endl
 	    << "  FTable chars: " << ftabChars << std::endl
 	    << "  Strings: " << (packed ? "packed" : "unpacked") << std::endl
-	    << "  Local offset rate: " << localOffRate << " (one in " << (1u << localOffRate) << ")"
+	    << "  Local offset rate: " << localOffRate << " (one in " << pow2in32(localOffRate) << ")"
 	    << std::endl
 	    << "  Local fTable chars: " << localFtabChars << std::endl
 	    << "  Local sequence length: " << 65280 << std::endl

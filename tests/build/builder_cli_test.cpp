@@ -227,6 +227,11 @@ TEST_F(BuilderCli, SettingsBlock) {
 	                                        "  Max bucket size, sqrt multiplier: default\n"
 	                                        "  Max bucket size, len divisor: 4\n"));
 	EXPECT_NE(std::string::npos, r.out.find("Input files DNA, Command line:\n  ACGT\n"));
+	// An offset rate past the word prints 2^x as its 32-bit value, 0.
+	r = run("-3 -o 32 r.fa x");
+	EXPECT_EQ(0, r.status);
+	EXPECT_NE(std::string::npos, r.out.find("  Offset rate: 32 (one in 0)\n")) << r.out;
+	EXPECT_EQ("", r.err);
 }
 
 const char* kAllFiles[] = {".1.zr2", ".2.zr2", ".3.zr2", ".4.zr2", ".5.zr2", ".6.zr2",

@@ -108,10 +108,9 @@ void expectFtabMatches(const std::string& rec, size_t ftabAt, int k, const naive
 	EXPECT_EQ(len + 1, hi(ftabLen - 1));
 }
 
-// Each window's record equals the plain writer's up to the k-mer table,
-// whose ranges match the suffix array, and its samples are the plain
-// writer's; for both text types, around side and sample boundaries, with
-// gaps and with texts shorter than k.
+// Each window's record and samples equal the plain writer's, and the
+// k-mer ranges match the suffix array; for both text types, around side
+// and sample boundaries, with gaps and with texts shorter than k.
 TEST(LocalIndexBuild, RecordAndSamplesMatchPlainWriter) {
 	std::mt19937 rng(7);
 	struct Case { size_t n; double nRate; int offRate, ftabChars; };
@@ -142,7 +141,7 @@ TEST(LocalIndexBuild, RecordAndSamplesMatchPlainWriter) {
 				buildOne<SString<char> >(seq, c.offRate, c.ftabChars, r5, s6);
 			}
 			ASSERT_EQ(exp5.size(), r5.size());
-			EXPECT_TRUE(exp5.compare(0, ftabAt, r5, 0, ftabAt) == 0);
+			EXPECT_TRUE(exp5 == r5);
 			expectFtabMatches(r5, ftabAt, c.ftabChars, im);
 			EXPECT_TRUE(exp6 == s6);
 		}
