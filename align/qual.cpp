@@ -8,6 +8,8 @@
 
 int solexaToPhred(int s) {
 	if (s < -10) return 0;
+	// The rule is the identity from 10 up; large values would overflow pow.
+	if (s > 255) return s;
 	double p = 10.0 * std::log10(1.0 + std::pow(10.0, s / 10.0));
 	return (int)std::floor(p + 0.5);
 }

@@ -109,6 +109,7 @@ TEST(Quality, IntegerConversions) {
 	EXPECT_EQ(intToPhred33(100, false), '~');
 	EXPECT_EQ(intToPhred33(-20, true), '!');
 	EXPECT_EQ(intToPhred33(200, true), '~');
+	EXPECT_EQ(intToPhred33(100000, true), '~');
 	EXPECT_EQ(errorOf([] { intToPhred33(-1, false); }), "Saw negative Phred quality -1.\n");
 }
 
