@@ -1,0 +1,113 @@
+// Splice-site files: reading records into the database, writing them back,
+// and what is skipped or stops the reading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "splice_test_util.h"
+
+TEST_F(SpliceDBTest, StrandLettersReadAndWritten) {
+	struct Case {
+		const char* strand;
+		bool fw, canonical;
+		const char* written;
+	};
+	const Case cases[] = {
+	    {"+", true, true, "+"}, {"-", false, true, "-"}, {".", true, false, "."},
+	    {"x", false, true, "-"}, {"++", false, true, "-"},
+	};
+	for (const Case& c : cases) {
+		auto db = makeDB();
+		readText(*db, std::string("chr2\t1000\t2000\t") + c.strand + "\n");
+		SpliceSite s(1, 1000, 2000, c.fw, c.canonical);
+		ASSERT_TRUE(db->getSpliceSite(s)) << c.strand;
+		EXPECT_TRUE(s._fromFile);
+		EXPECT_EQ(0u, s._minReadId);
+		EXPECT_EQ(1u, db->size(1));
+		EXPECT_EQ(std::string("chr2\t1000\t2000\t") + c.written + "\n", printed(*db)) << c.strand;
+	}
+}
+
+TEST_F(SpliceDBTest, SkippedRecordsAndWhitespace) {
+	struct Case {
+		const char* what;
+		std::string text;
+		std::string printed;
+	};
+	const std::vector<Case> cases = {
+	    {"unknown reference skipped", "chrX 1 2 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n"},
+	    {"names are case-sensitive", "CHR1 1 2 +\n", ""},
+	    {"repeated record kept once", "chr1 5 9 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n"},
+	    {"empty file", "", ""},
+	    {"blank lines", "\n\n  \t\n\r\n", ""},
+	    {"no newline at the end", "chr1 5 9 +\nchr2 7 8 -", "chr1\t5\t9\t+\nchr2\t7\t8\t-\n"},
+	    {"fields across lines and CRLF", "chr1\r\n5   9\t.\r\nchr1 3 4 +\r\n",
+	     "chr1\t3\t4\t+\nchr1\t5\t9\t.\n"},
+	    {"a name with a blank cannot be matched", "chr 3 1 2\n", ""},
+	    {"order within a reference", "chr1 500 900 -\nchr1 500 900 +\nchr1 100 2000 .\n",
+	     "chr1\t100\t2000\t.\nchr1\t500\t900\t+\nchr1\t500\t900\t-\n"},
+	    {"references in index order", "chr2 1 5 +\nchr1 9 10 +\n", "chr1\t9\t10\t+\nchr2\t1\t5\t+\n"},
+	    {"no check of coordinates", "chr1 900 100 +\n", "chr1\t900\t100\t+\n"},
+	};
+	for (const Case& c : cases) {
+		auto db = makeDB();
+		testing::internal::CaptureStderr();
+		readText(*db, c.text);
+		EXPECT_EQ("", testing::internal::GetCapturedStderr()) << c.what;
+		EXPECT_EQ(c.printed, printed(*db)) << c.what;
+		EXPECT_TRUE(db->repOk());
+	}
+}
+
+TEST_F(SpliceDBTest, UnreadableRecordStopsWithOneWarning) {
+	struct Case {
+		const char* what;
+		std::string text;
+		std::string printed;
+		const char* line;
+	};
+	const std::vector<Case> cases = {
+	    {"left not a number", "chr1 1 2 +\nchr1 3 4 +\nchr1 abc 6 +\nchr1 7 8 +\n",
+	     "chr1\t1\t2\t+\nchr1\t3\t4\t+\n", "line 3 "},
+	    {"right negative", "chr1 1 2 +\n\nchr1 5 -6 +\nchr1 7 8 +\n", "chr1\t1\t2\t+\n",
+	     "line 3 "},
+	    {"coordinate past 32 bits", "chr1 4294967296 5 +\n", "", "line 1 "},
+	    {"trailing junk after digits", "chr1 12x 5 +\n", "", "line 1 "},
+	    {"record cut short at the end", "chr1 1 2 +\nchr1 3\n", "chr1\t1\t2\t+\n", "line 2 "},
+	    {"binary bytes", std::string("chr1 1 2 +\n\x01\xff\x00 7 8 +\n", 19), "chr1\t1\t2\t+\n",
+	     "line 2 "},
+	};
+	for (const Case& c : cases) {
+		auto db = makeDB();
+		testing::internal::CaptureStderr();
+		readText(*db, c.text);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.printed, printed(*db)) << c.what;
+		EXPECT_NE(std::string::npos, err.find("sites.txt")) << c.what << ": " << err;
+		EXPECT_NE(std::string::npos, err.find(c.line)) << c.what << ": " << err;
+		EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << c.what << ": " << err;
+	}
+}
+
+TEST_F(SpliceDBTest, OutputReadBackRestoresEveryJunction) {
+	auto first = makeDB();
+	readText(*first, "chr2 10 300 +\nchr1 5 9 .\n");
+	add(*first, 0, 1000, true, 100, {spl(30, 100, SPL_RC), spl(60, 200, SPL_UNKNOWN)}, 4);
+	add(*first, 2, 0, true, 100, {spl(50, 7)}, 8);
+	std::string out = printed(*first);
+	// A name holding a blank is written whole; it cannot be read back, as
+	// the blank ends the name field, so the exact round trip leaves it out.
+	const std::string blankLine = "chr 3\t49\t57\t+\n";
+	ASSERT_EQ(out.size() - blankLine.size(), out.find(blankLine));
+	out.resize(out.size() - blankLine.size());
+	// Known-site and novel-site input holding the same junctions.
+	auto second = makeDB();
+	readText(*second, out, false);
+	readText(*second, out, true);
+	EXPECT_EQ(out, printed(*second));
+	for (uint32_t ref = 0; ref < 2; ref++) EXPECT_EQ(first->size(ref), second->size(ref));
+	EList<SpliceSite> l;
+	second->getRightSpliceSites(0, 0, 100000, l);
+	ASSERT_EQ(3u, l.size());
+	for (size_t i = 0; i < l.size(); i++) EXPECT_TRUE(l[i]._fromFile);
+}

@@ -1,0 +1,101 @@
+// A small packed reference of three sequences and builders of spliced
+// alignments, shared by the splice-site database tests.
+#ifndef TOVRA_TESTS_SPLICE_TEST_UTIL_H_
+#define TOVRA_TESTS_SPLICE_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aligner_result.h"
+#include "read.h"
+#include "reference.h"
+#include "reference/ref_fixture.h"
+#include "splice_site.h"
+
+class SpliceDBTest : public testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		char tmpl[] = "/tmp/tovra_splice_XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		dir_ = new std::string(tmpl);
+		FastaInputs in({">chr1\nACGTACGTAC\n>chr2\nGGGGCCCC\n>chr 3\nTTTTAAAA\n"});
+		EList<RefRecord> szs;
+		BitPairReference::szsFromFasta(in.list(), *dir_ + "/idx", false,
+		                               RefReadInParams(false, 0, false, false), szs, false);
+		ref_ = new BitPairReference(*dir_ + "/idx", false, false, nullptr, nullptr, false,
+		                            false, false, false, false, false);
+		names_ = new EList<std::string>();
+		names_->push_back("chr1");
+		names_->push_back("chr2");
+		names_->push_back("chr 3");  // a name holding a blank
+	}
+
+	static void TearDownTestSuite() {
+		delete ref_;
+		delete names_;
+		std::string cmd = "rm -rf '" + *dir_ + "'";
+		EXPECT_EQ(0, system(cmd.c_str()));
+		delete dir_;
+	}
+
+	static const EList<std::string>& names() { return *names_; }
+
+	static std::unique_ptr<SpliceSiteDB> makeDB(bool threadSafe = false, bool write = true,
+	                                            bool read = true) {
+		return std::unique_ptr<SpliceSiteDB>(
+		    new SpliceSiteDB(*ref_, names(), threadSafe, write, read));
+	}
+
+	static Edit spl(uint32_t p, uint32_t len, uint8_t dir = SPL_FW) {
+		return Edit(p, 0, 0, EDIT_TYPE_SPL, len, dir, false);
+	}
+	static Edit readGap(uint32_t p) { return Edit(p, 'A', '-', EDIT_TYPE_READ_GAP, true); }
+	static Edit refGap(uint32_t p) { return Edit(p, '-', 'G', EDIT_TYPE_REF_GAP, true); }
+	static Edit mm(uint32_t p) { return Edit(p, 'A', 'C', EDIT_TYPE_MM, true); }
+
+	// A read of len bases with id rdid aligned at off of ref with edits ed
+	// (positions from the read's 5' end); softTrim bases soft-clipped at 5'.
+	void makeAln(Read& rd, AlnRes& res, uint32_t ref, int64_t off, bool fw, size_t len,
+	             const EditList& ed, uint64_t rdid, size_t softTrim = 0) {
+		rd.reset();
+		rd.patFw.install(std::string(len, (char)0).data(), len);
+		rd.rdid = rdid;
+		res.init(len, AlnScore(-5, 0, 0, 0), &ed, 0, ed.size(), nullptr, 0, 0,
+		         Coord(ref, off, fw), 100000, &pool_, -1, -1, -1, 0, -1, -1, false, 0, 0,
+		         softTrim > 0, softTrim, 0);
+	}
+
+	// Adds the junctions of one alignment; returns addSpliceSite's answer.
+	bool add(SpliceSiteDB& db, uint32_t ref, int64_t off, bool fw, size_t len,
+	         const std::vector<Edit>& edits, uint64_t rdid, uint32_t minAnchor = 15) {
+		EditList ed;
+		for (const Edit& e : edits) ed.push_back(e);
+		Read rd;
+		AlnRes res;
+		makeAln(rd, res, ref, off, fw, len, ed, rdid);
+		return db.addSpliceSite(rd, res, minAnchor);
+	}
+
+	static std::string printed(SpliceSiteDB& db) {
+		std::ostringstream o;
+		db.print(o);
+		return o.str();
+	}
+
+	static void readText(SpliceSiteDB& db, const std::string& text, bool novel = false) {
+		std::istringstream in(text);
+		db.read(in, novel, "sites.txt");
+	}
+
+	EditPool pool_;
+	static inline std::string* dir_ = nullptr;
+	static inline BitPairReference* ref_ = nullptr;
+	static inline EList<std::string>* names_ = nullptr;
+};
+
+#endif  // TOVRA_TESTS_SPLICE_TEST_UTIL_H_
