@@ -8,6 +8,7 @@
 #include "aligner_opt_table.h"
 #include "aln_policy.h"
 #include "limit.h"
+#include "metrics.h"
 #include "timer.h"
 
 // Objects that need construction, defined in the order they come into being.
@@ -44,6 +45,7 @@ std::string zr2index;
 ExtraOpts extra_opts;
 EList<uint64_t> thread_rids;
 StrList presetList;
+PerfMetrics metrics;
 std::string argstr;
 
 // Plain settings; resetOptions gives them their values.
