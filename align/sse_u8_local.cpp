@@ -1,0 +1,153 @@
+// 8-bit local full-matrix fill and its cell check.
+
+#include <algorithm>
+
+#include "assert_helpers.h"
+#include "limit.h"
+#include "sse_u8.h"
+#include "sse_u8_column.h"
+
+namespace {
+
+SseU8Consts gapConsts(const Scoring& sc, int bias) {
+	assert_range(1, 255, sc.readGapOpen());
+	assert_range(1, 255, sc.refGapOpen());
+	assert_range(1, sc.readGapOpen(), sc.readGapExtend());
+	assert_range(1, sc.refGapOpen(), sc.refGapExtend());
+	SseU8Consts k;
+	k.rdOpen = _mm_set1_epi8(static_cast<char>(sc.readGapOpen()));
+	k.rdExt = _mm_set1_epi8(static_cast<char>(sc.readGapExtend()));
+	k.rfOpen = _mm_set1_epi8(static_cast<char>(sc.refGapOpen()));
+	k.rfExt = _mm_set1_epi8(static_cast<char>(sc.refGapExtend()));
+	k.bias = _mm_set1_epi8(static_cast<char>(bias));
+	k.top0 = _mm_setr_epi8(static_cast<char>(255), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+	return k;
+}
+
+}  // namespace
+
+namespace sse_u8 {
+
+SseU8Consts fillConsts(const Scoring& sc, int bias) { return gapConsts(sc, bias); }
+
+size_t startMatrix(const SseU8Problem& p, SSEData& d) {
+	assert_lt(p.rdi, p.rdf);
+	assert_leq(p.rdf, p.rd->length());
+	assert_eq(p.rd->length(), p.qu->length());
+	assert_lt(p.rfi, p.rff);
+	assert_geq(p.sc->gapBarrier, 1);
+	size_t nrow = p.dpRows();
+	size_t seglen = (nrow + 15) >> 4;
+	assert_eq(10 * seglen + 64, d.profbuf_.size());
+	d.mat_.init(nrow, p.dpCols(), 16);
+	__m128i* mat = d.mat_.ptr();
+	for (size_t j = 0; j < seglen; j++) {
+		mat[4 * j + SSE_MAT_E] = _mm_setzero_si128();
+		mat[4 * j + SSE_MAT_TMP] = _mm_setzero_si128();
+	}
+	return seglen;
+}
+
+void countColumns(SSEMetrics& met, size_t ncol, size_t seglen, uint64_t fixupSteps) {
+	met.cols += ncol;
+	met.cells += ncol * seglen * 16;
+	met.inner += ncol * seglen;
+	met.fixup += fixupSteps;
+}
+
+}  // namespace sse_u8
+
+int64_t alignNucleotidesLocalSseU8(const SseU8Problem& p, SSEData& d, bool& profBuilt,
+                                   SSEMetrics& met, size_t& ncolFilled, size_t& lastGoodCol,
+                                   int& flag, bool debug) {
+	const Scoring& sc = *p.sc;
+	if (!debug) met.dps++;
+	buildQueryProfileLocalSseU8(d, profBuilt, *p.rd, *p.qu, sc);
+	assert(!d.profbuf_.empty());
+	assert_gt(d.maxMatchBonus_, 0u);
+	const int bias = d.scoreBias_;
+	assert_geq(bias, 0);
+	const size_t seglen = sse_u8::startMatrix(p, d);
+	const size_t ncol = p.dpCols();
+	const SseU8Consts k = sse_u8::fillConsts(sc, bias);
+	const size_t colstride = d.mat_.colstride();
+	__m128i* mat = d.mat_.ptr();
+	const __m128i* prof = d.profbuf_.ptr();
+	const __m128i* hLoad = mat + SSE_MAT_TMP;
+	const int64_t matchBonus = sc.match(30);
+	uint64_t fixupSteps = 0;
+	ncolFilled = ncol;
+	lastGoodCol = 0;
+	__m128i vbest = _mm_setzero_si128();
+	for (size_t i = p.rfi; i < p.rff; i++) {
+		size_t c = i - p.rfi;
+		__m128i* cur = mat + c * colstride;
+		const __m128i* row = prof + 2 * sse_u8::profileRow(p.rf[i]) * seglen;
+		__m128i vcolBest = fillColumnU8<true>(hLoad, cur, cur + colstride, row, seglen, k, fixupSteps);
+		vbest = _mm_max_epu8(vbest, vcolBest);
+		cur[SSE_MAT_TMP] = vcolBest;
+		int64_t colScore = sse_u8::hmax(vcolBest);
+		// A clipped lane lifts its column maximum to 255 - bias: stop at once.
+		if (colScore + bias >= 255) {
+			flag = -2;
+			if (!debug) met.dpSat++;
+			return MIN_I64;
+		}
+		if (colScore >= p.minsc) {
+			lastGoodCol = c;
+		} else if (colScore + static_cast<int64_t>(p.rff - i - 1) * matchBonus < p.minsc) {
+			// Not even a match in every remaining column reaches minsc.
+			ncolFilled = c + 1;
+			break;
+		}
+		hLoad = cur + SSE_MAT_H;
+	}
+	int64_t best = sse_u8::hmax(vbest);
+	if (!debug) sse_u8::countColumns(met, ncol, seglen, fixupSteps);
+	if (best + bias >= 255) {
+		flag = -2;
+		if (!debug) met.dpSat++;
+		return MIN_I64;
+	}
+	if (best == 0 || best < p.minsc) {
+		flag = -1;
+		if (!debug) met.dpFail++;
+		return best;
+	}
+	flag = 0;
+	if (!debug) met.dpSucc++;
+	return best;
+}
+
+bool cellOkLocalU8(SSEData& d, size_t row, size_t col, int refMask, int readCode, int quality,
+                   const Scoring& sc) {
+	const SSEMatrix& m = d.mat_;
+	const int lim = 254 - d.scoreBias_;
+	int h = m.helt(row, col), e = m.eelt(row, col), f = m.felt(row, col);
+	if (sse_u8::barredRow(row, m.nrow(), sc)) {
+		if (e != 0 || f != 0) return false;
+	} else {
+		if (e >= 1 && e <= lim) {
+			int want = 0;
+			if (col > 0) {
+				want = std::max(m.eelt(row, col - 1) - sc.readGapExtend(),
+				                m.helt(row, col - 1) - sc.readGapOpen());
+			}
+			if (e != std::max(0, want)) return false;
+		}
+		if (f >= 1 && f <= lim) {
+			int want = 0;
+			if (row > 0) {
+				want = std::max(m.felt(row - 1, col) - sc.refGapExtend(),
+				                m.helt(row - 1, col) - sc.refGapOpen());
+			}
+			if (f != std::max(0, want)) return false;
+		}
+	}
+	if (h >= 1 && h <= lim) {
+		int diag = (row > 0 && col > 0) ? m.helt(row - 1, col - 1) : 0;
+		int s = sc.score(readCode, 1 << sse_u8::profileRow(static_cast<uint8_t>(refMask)), quality);
+		if (h != std::max({0, diag + s, e, f})) return false;
+	}
+	return true;
+}
