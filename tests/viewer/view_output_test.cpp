@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "inspect_test_util.h"
+#include "view_test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "inspect_opts.h"
+#include "view_opts.h"
 
 #include <getopt.h>
 #include <sys/types.h>

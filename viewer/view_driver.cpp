@@ -1,4 +1,4 @@
-#include "tovra_inspect.h"
+#include "view_driver.h"
 
 #include <getopt.h>
 
@@ -9,9 +9,9 @@
 #include "alphabet.h"
 #include "hier_idx.h"
 #include "index_locate.h"
-#include "inspect_fasta.h"
-#include "inspect_opts.h"
-#include "inspect_summary.h"
+#include "view_fasta.h"
+#include "view_opts.h"
+#include "view_summary.h"
 #include "word_io.h"
 
 void driver(const std::string& base) {

@@ -1,10 +1,10 @@
-#include "inspect_summary.h"
+#include "view_summary.h"
 
 #include <cstdint>
 #include <iostream>
 
 #include "index_locate.h"
-#include "inspect_opts.h"
+#include "view_opts.h"
 #include "zr2_idx.h"
 
 void print_index_sequence_names(const std::string& base, std::ostream& out) {

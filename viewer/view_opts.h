@@ -1,5 +1,5 @@
-#ifndef TOVRA_INSPECT_OPTS_H_
-#define TOVRA_INSPECT_OPTS_H_
+#ifndef TOVRA_VIEW_OPTS_H_
+#define TOVRA_VIEW_OPTS_H_
 
 // Settings and command line of tovra-inspect: the option table, the parser,
 // the usage text and the version block.

@@ -1,5 +1,5 @@
-#ifndef TOVRA_INSPECT_SUMMARY_H_
-#define TOVRA_INSPECT_SUMMARY_H_
+#ifndef TOVRA_VIEW_SUMMARY_H_
+#define TOVRA_VIEW_SUMMARY_H_
 
 // The printers behind -n and -s: the reference names of an index, and its
 // flags, parameters and references with their lengths. Neither loads the

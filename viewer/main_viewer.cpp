@@ -1,3 +1,3 @@
-#include "tovra_inspect.h"
+#include "view_driver.h"
 
 int main(int argc, char** argv) { return inspectMain(argc, argv); }

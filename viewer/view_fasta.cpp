@@ -1,11 +1,11 @@
-#include "inspect_fasta.h"
+#include "view_fasta.h"
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
 #include <vector>
 
-#include "inspect_opts.h"
+#include "view_opts.h"
 
 static const char kBaseLetters[] = "ACGTN";
 

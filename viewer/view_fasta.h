@@ -1,5 +1,5 @@
-#ifndef TOVRA_INSPECT_FASTA_H_
-#define TOVRA_INSPECT_FASTA_H_
+#ifndef TOVRA_VIEW_FASTA_H_
+#define TOVRA_VIEW_FASTA_H_
 
 // Every reference of an index as a FASTA record, `across` letters a line:
 // from the packed reference (default) or rebuilt from the global FM index.

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "inspect_test_util.h"
+#include "view_test_util.h"
 
 using namespace inspect_test;
 

@@ -1,6 +1,6 @@
 // tovra-inspect's command line: usage, version, option parsing, locating
 // the index and the error reports with their exit statuses.
-#include "inspect_test_util.h"
+#include "view_test_util.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string intErrorLines(const std::vector<std::string>& args) {
 
 class InspectCli : public InspectDir {
 protected:
-	static std::string usageText() { return readFile(std::string(TOVRA_TEST_DATA) + "/inspect/usage.txt"); }
+	static std::string usageText() { return readFile(std::string(TOVRA_TEST_DATA) + "/viewer/usage.txt"); }
 };
 
 TEST_F(InspectCli, HelpOptionsPrintUsageOnStdoutAndSucceed) {

@@ -1,5 +1,5 @@
-#ifndef TOVRA_TESTS_INSPECT_TEST_UTIL_H_
-#define TOVRA_TESTS_INSPECT_TEST_UTIL_H_
+#ifndef TOVRA_TESTS_VIEW_TEST_UTIL_H_
+#define TOVRA_TESTS_VIEW_TEST_UTIL_H_
 
 // Shared by the inspector tests: a scratch directory, indexes written from a
 // FASTA text (FM index by the naive writer, packed reference by the

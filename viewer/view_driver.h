@@ -1,5 +1,5 @@
-#ifndef TOVRA_TOVRA_INSPECT_H_
-#define TOVRA_TOVRA_INSPECT_H_
+#ifndef TOVRA_VIEW_DRIVER_H_
+#define TOVRA_VIEW_DRIVER_H_
 
 // The entry and driver of tovra-inspect: locate the index, load what the
 // chosen printer needs and run exactly one printer.
