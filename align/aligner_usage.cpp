@@ -6,8 +6,9 @@
 
 #include "aligner_opt_table.h"
 #include "aligner_opts.h"
+#include "version.h"
 
-const char* tovra_version = "0.1.0-beta";
+const char* tovra_version = TOVRA_VERSION;
 
 // Two spaces, the option padded to width (or followed by one blank when it
 // fills the column), the description.

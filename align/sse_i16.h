@@ -21,29 +21,14 @@
 #include "sw_candidates.h"
 #include "sw_setup.h"
 
-// One DP problem for the 16-bit kernels: DP rows are read positions
-// rdi..rdf-1 of rd (the profile maps DP row r to read position r, so rdi
-// must be 0), DP columns are window positions rfi..rff-1 of rf, whose masks
-// lie in 1..16 and which holds one valid mask at rff for the local
-// collector.
-struct SseI16Job {
+// One problem for the 16-bit kernels with the data and counters they work
+// in. The profile maps DP row r to read position r, so rdi must be 0.
+struct SseI16Job : SseProblem {
 	SSEData* d;                   // the strand's 16-bit data
 	bool* profBuilt;              // the strand's 16-bit profile is current
 	SSEMetrics* met;              // counters of this kind of problem
-	const SwSetup::DnaStr* rd;    // read strand, codes 0-4
-	const SwSetup::QualStr* qu;   // its Phred+33 qualities
-	size_t rdi;
-	size_t rdf;
-	const uint8_t* rf;
-	size_t rfi;
-	size_t rff;
-	const Scoring* sc;
-	int64_t minsc;
 	size_t ncolFilled;            // local fill: columns filled
 	size_t lastGoodCol;           // local fill: last column reaching minsc
-
-	size_t dpRows() const { return rdf - rdi; }
-	size_t dpCols() const { return rff - rfi; }
 };
 
 // Fills the local matrix of the job; returns the best score (flag 0), the

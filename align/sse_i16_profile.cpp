@@ -19,15 +19,7 @@ void buildProfileI16(SSEData& d, bool& built, const SwSetup::DnaStr& read,
 	assert_leq(len, read.length());
 	assert_leq(len, qual.length());
 	const size_t seglen = (len + 7) >> 3;
-	// The 64 vectors past the profile are headroom that is never written.
-	d.profbuf_.resizeNoCopy(10 * seglen + 64);
-	d.maxMatchBonus_ = 0;
-	d.maxPenalty_ = 0;
-	d.lastLane_ = 0;
-	d.lastSeg_ = 0;
-	d.profStride_ = 2;
-	d.barStride_ = 2;
-	d.scoreBias_ = 0;
+	d.startProfile(seglen);
 	const size_t gbar = (size_t)(int64_t)sc.gbar;
 	int16_t* prof = reinterpret_cast<int16_t*>(d.profbuf_.ptr());
 	for (size_t s = 0; s < 5; s++) {

@@ -213,6 +213,19 @@ struct SSEData {
 	    : profbuf_(cat), colbuf_(0), profStride_(0), barStride_(0), mat_(cat), maxPenalty_(0),
 	      maxMatchBonus_(0), lastSeg_(0), lastLane_(0), scoreBias_(0) {}
 
+	// Sizes the profile for seglen segments (plus 64 vectors of headroom
+	// that are never written) and clears its summary fields.
+	void startProfile(size_t seglen) {
+		profbuf_.resizeNoCopy(10 * seglen + 64);
+		maxMatchBonus_ = 0;
+		maxPenalty_ = 0;
+		lastSeg_ = 0;
+		lastLane_ = 0;
+		profStride_ = 2;
+		barStride_ = 2;
+		scoreBias_ = 0;
+	}
+
 	// Query profile: for symbol i (ACGTN) and segment j, vector
 	// 2*(i*seglen + j) holds scores and the next one gap-barrier values.
 	EList_m128i profbuf_;

@@ -26,36 +26,18 @@
 #include "sw_candidates.h"
 #include "sw_setup.h"
 
-// The read rows and window columns of one problem, as the aligner holds
-// them: rows rdi..rdf-1 of rd, columns rfi..rff-1 of the mask window rf
-// (masks 1..16; rf[rff] must also be valid for the local collector).
-struct SseU8Problem {
-	const SwSetup::DnaStr* rd;
-	const SwSetup::QualStr* qu;
-	size_t rdi;
-	size_t rdf;
-	const uint8_t* rf;
-	size_t rfi;
-	size_t rff;
-	const Scoring* sc;
-	int64_t minsc;
-
-	size_t dpRows() const { return rdf - rdi; }
-	size_t dpCols() const { return rff - rfi; }
-};
-
 // Local fill of d.mat_. Builds the local profile first (once per read, by
 // profBuilt). ncolFilled gets the columns filled before an early stop,
 // lastGoodCol the last column whose maximum reached minsc. Returns the best
 // score (0 when nothing scored) or MIN_I64 when saturated.
-int64_t alignNucleotidesLocalSseU8(const SseU8Problem& p, SSEData& d, bool& profBuilt,
+int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
                                    SSEMetrics& met, size_t& ncolFilled, size_t& lastGoodCol,
                                    int& flag, bool debug);
 
 // End-to-end fill of d.mat_; builds the end-to-end profile first. Returns
 // the best score of the last read row (-255 when the row is at minus
 // infinity) or MIN_I64. Meant for minsc >= -254 only.
-int64_t alignNucleotidesEnd2EndSseU8(const SseU8Problem& p, SSEData& d, bool& profBuilt,
+int64_t alignNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
                                      SSEMetrics& met, int& flag, bool debug);
 
 // Debugging checks of one filled cell against its neighbours under the
@@ -69,13 +51,13 @@ bool cellOkEnd2EndU8(SSEData& d, size_t row, size_t col, int refMask, int readCo
 // reaching minsc that hold a match not followed by a match on their
 // diagonal. Clears both lists, fills btncand and, when it is not empty,
 // prepares the matrix's backtrace masks. Returns !btncand.empty().
-bool gatherCellsNucleotidesLocalSseU8(const SseU8Problem& p, SSEData& d, size_t lastGoodCol,
+bool gatherCellsNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, size_t lastGoodCol,
                                       SSEMetrics& met, EList<DpBtCandidate>& btncand,
                                       EList<DpBtCandidate>& triedCand, int64_t best);
 
 // The same after a successful end-to-end fill: every last-row cell
 // reaching minsc.
-bool gatherCellsNucleotidesEnd2EndSseU8(const SseU8Problem& p, SSEData& d, SSEMetrics& met,
+bool gatherCellsNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, SSEMetrics& met,
                                         EList<DpBtCandidate>& btncand,
                                         EList<DpBtCandidate>& triedCand, int64_t best);
 

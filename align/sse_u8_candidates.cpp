@@ -16,7 +16,7 @@ bool finishGather(SSEData& d, const EList<DpBtCandidate>& btncand) {
 
 }  // namespace
 
-bool gatherCellsNucleotidesLocalSseU8(const SseU8Problem& p, SSEData& d, size_t lastGoodCol,
+bool gatherCellsNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, size_t lastGoodCol,
                                       SSEMetrics& met, EList<DpBtCandidate>& btncand,
                                       EList<DpBtCandidate>& triedCand, int64_t best) {
 	const size_t nrow = p.dpRows();
@@ -60,7 +60,7 @@ bool gatherCellsNucleotidesLocalSseU8(const SseU8Problem& p, SSEData& d, size_t 
 	return finishGather(d, btncand);
 }
 
-bool gatherCellsNucleotidesEnd2EndSseU8(const SseU8Problem& p, SSEData& d, SSEMetrics& met,
+bool gatherCellsNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, SSEMetrics& met,
                                         EList<DpBtCandidate>& btncand,
                                         EList<DpBtCandidate>& triedCand, int64_t best) {
 	const size_t nrow = p.dpRows();

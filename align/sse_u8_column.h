@@ -28,7 +28,7 @@ SseU8Consts fillConsts(const Scoring& sc, int bias);
 
 // Sizes d.mat_ for the problem and sets column 0's E and TMP (the H column
 // left of column 0) to 0 in every lane. Returns seglen.
-size_t startMatrix(const SseU8Problem& p, SSEData& d);
+size_t startMatrix(const SseProblem& p, SSEData& d);
 
 // Adds a finished fill's column, cell, segment and fix-up counts.
 void countColumns(SSEMetrics& met, size_t ncol, size_t seglen, uint64_t fixupSteps);

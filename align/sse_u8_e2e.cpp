@@ -7,7 +7,7 @@
 #include "sse_u8.h"
 #include "sse_u8_column.h"
 
-int64_t alignNucleotidesEnd2EndSseU8(const SseU8Problem& p, SSEData& d, bool& profBuilt,
+int64_t alignNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
                                      SSEMetrics& met, int& flag, bool debug) {
 	const Scoring& sc = *p.sc;
 	if (!debug) met.dps++;

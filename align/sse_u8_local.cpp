@@ -30,7 +30,7 @@ namespace sse_u8 {
 
 SseU8Consts fillConsts(const Scoring& sc, int bias) { return gapConsts(sc, bias); }
 
-size_t startMatrix(const SseU8Problem& p, SSEData& d) {
+size_t startMatrix(const SseProblem& p, SSEData& d) {
 	assert_lt(p.rdi, p.rdf);
 	assert_leq(p.rdf, p.rd->length());
 	assert_eq(p.rd->length(), p.qu->length());
@@ -57,7 +57,7 @@ void countColumns(SSEMetrics& met, size_t ncol, size_t seglen, uint64_t fixupSte
 
 }  // namespace sse_u8
 
-int64_t alignNucleotidesLocalSseU8(const SseU8Problem& p, SSEData& d, bool& profBuilt,
+int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
                                    SSEMetrics& met, size_t& ncolFilled, size_t& lastGoodCol,
                                    int& flag, bool debug) {
 	const Scoring& sc = *p.sc;

@@ -22,14 +22,7 @@ int positionScore(const SwSetup::DnaStr& rd, const SwSetup::QualStr& qu, size_t 
 // returns seglen.
 size_t startProfile(SSEData& d, size_t len) {
 	size_t seglen = (len + kLanes - 1) / kLanes;
-	d.profbuf_.resizeNoCopy(10 * seglen + 64);
-	d.maxMatchBonus_ = 0;
-	d.maxPenalty_ = 0;
-	d.lastSeg_ = 0;
-	d.lastLane_ = 0;
-	d.profStride_ = 2;
-	d.barStride_ = 2;
-	d.scoreBias_ = 0;
+	d.startProfile(seglen);
 	return seglen;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -42,6 +43,47 @@ inline void ebwtSay(const Ebwt<index_t>& e, const std::string& s) {
 	if (e.verbose()) {
 		std::cout << s << std::endl;
 		std::cout.flush();
+	}
+}
+
+// Opens an index file for writing; a failure ends the build with its message.
+void openIndexFileForWriting(std::ofstream& out, const std::string& name);
+
+// Flushes and closes one index file, logs the bytes written and compares them
+// with the file's size on disk; false, after the message, when the stream
+// failed or the file is short.
+template <typename index_t>
+bool closeAndCheckIndexFile(const Ebwt<index_t>& e, std::ofstream& out, const std::string& name,
+                            const char* which) {
+	out.flush();
+	const bool failed = out.fail();
+	const int64_t pos = failed ? -1 : (int64_t)out.tellp();
+	if (e.verbose()) {
+		std::ostringstream os;
+		os << "Wrote " << pos << " bytes to " << which << " EBWT file: " << name;
+		ebwtSay(e, os.str());
+	}
+	out.close();
+	if (failed || out.fail() || pos > fileSize(name.c_str())) {
+		std::cerr << "Index is corrupt: File size for " << name << " should have been " << pos
+		          << " but is actually " << fileSize(name.c_str()) << "." << std::endl;
+		return false;
+	}
+	return true;
+}
+
+// Closes and checks the primary and secondary files of one index; a problem
+// with either ends the build after both have been checked.
+template <typename index_t>
+void closeAndCheckIndexFiles(const Ebwt<index_t>& e, std::ofstream& primary,
+                             const std::string& primaryName, std::ofstream& secondary,
+                             const std::string& secondaryName) {
+	const bool ok1 = closeAndCheckIndexFile(e, primary, primaryName, "primary");
+	const bool ok2 = closeAndCheckIndexFile(e, secondary, secondaryName, "secondary");
+	if (!ok1 || !ok2) {
+		std::cerr << "Please check if there is a problem with the disk or if disk is full."
+		          << std::endl;
+		throw 1;
 	}
 }
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-const char* const TOVRA_BUILD_VERSION = "0.1.0-beta";
+#include "version.h"
+
 
 int verbose;
 int sanityCheck;
@@ -109,7 +110,7 @@ static struct option long_options[] = {
 };
 
 void printUsage(std::ostream& out) {
-	out << "TOVRA version " << TOVRA_BUILD_VERSION << " by the tovra project" << std::endl
+	out << "TOVRA version " << TOVRA_VERSION << " by the tovra project" << std::endl
 	    << "Usage: tovra-build [options]* <reference_in> <zr2_index_base>" << std::endl
 	    << "    reference_in            comma-separated list of files with ref sequences" << std::endl
 	    << "    tovra_index_base          write .zr2 data to files with this dir/basename" << std::endl

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <ostream>
 
-// Version text shown by the usage and the version block.
-extern const char* const TOVRA_BUILD_VERSION;
 
 // Marker of a bucket setting that was not given.
 static const uint32_t BMAX_UNSET = 0xffffffffu;

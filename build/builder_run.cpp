@@ -11,6 +11,7 @@
 #include "index_pass.h"
 #include "registered_files.h"
 #include "s2b_dna_string.h"
+#include "version.h"
 #include "sstring.h"
 #include "timer.h"
 #include "tokenize.h"
@@ -20,37 +21,6 @@ const char* const file_format_names[] = {
 	"Invalid!", "FASTA", "FASTA sampling", "FASTQ", "Tabbed mated", "Tabbed mated", "Raw",
 	"Command line", "Qseq",
 };
-
-// Build-time descriptions for the version block; the build system may
-// define them, otherwise the compiler's own texts stand in.
-#ifndef TOVRA_BUILD_HOST
-#define TOVRA_BUILD_HOST "(unknown host)"
-#endif
-#ifndef TOVRA_BUILD_TIME
-#define TOVRA_BUILD_TIME __DATE__ " " __TIME__
-#endif
-#ifndef TOVRA_COMPILER
-#define TOVRA_COMPILER __VERSION__
-#endif
-#ifndef TOVRA_COMPILE_OPTIONS
-#ifdef NDEBUG
-#define TOVRA_COMPILE_OPTIONS "-O3 -DNDEBUG"
-#else
-#define TOVRA_COMPILE_OPTIONS "-O1 -g (assertions on)"
-#endif
-#endif
-
-void printVersion(std::ostream& out, const char* argv0) {
-	out << argv0 << " version " << TOVRA_BUILD_VERSION << std::endl;
-	out << "64-bit" << std::endl;
-	out << "Built on " << TOVRA_BUILD_HOST << std::endl;
-	out << TOVRA_BUILD_TIME << std::endl;
-	out << "Compiler: " << TOVRA_COMPILER << std::endl;
-	out << "Options: " << TOVRA_COMPILE_OPTIONS << std::endl;
-	out << "Sizeof {int, long, long long, void*, size_t, off_t}: {" << sizeof(int) << ", "
-	    << sizeof(long) << ", " << sizeof(long long) << ", " << sizeof(void*) << ", "
-	    << sizeof(size_t) << ", " << sizeof(off_t) << "}" << std::endl;
-}
 
 // 2 to the power x as a 32-bit shift: 0 once the bit leaves the word
 // (an offset rate may exceed 31 here; the index parameters refuse it later).
@@ -132,7 +102,7 @@ int tovra_build(int argc, const char** argv) {
 		parseOptions(argc, argv);
 		const char* argv0 = argv[0];
 		if (showVersion) {
-			printVersion(std::cout, argv0);
+			printVersionBlock(std::cout, argv0);
 			return 0;
 		}
 		if (optind >= argc) {

@@ -24,7 +24,4 @@ int tovra_build(int argc, const char** argv);
 void printSettings(std::ostream& out, const std::string& outfile,
                    const EList<std::string>& infiles);
 
-// The version block, headed by the program name.
-void printVersion(std::ostream& out, const char* argv0);
-
 #endif  // TOVRA_BUILDER_RUN_H_

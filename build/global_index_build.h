@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "build_flow.h"
@@ -49,45 +48,14 @@ void ebwtBuildGlobal(Ebwt<uint32_t>& e, TStr& s, bool packed, int color, int nee
 	e._in1Name = file + ".1.zr2";
 	e._in2Name = file + ".2.zr2";
 	e._packed = packed;
-	auto openFail = [](const std::string& name) {
-		std::cerr << "Could not open index file for writing: \"" << name << "\"" << std::endl
-		          << "Please make sure the directory exists and that permissions allow writing by"
-		          << std::endl
-		          << "Zorlen." << std::endl;
-		throw 1;
-	};
-	std::ofstream fout1(e._in1Name.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
-	if (!fout1.good()) openFail(e._in1Name);
-	std::ofstream fout2(e._in2Name.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
-	if (!fout2.good()) openFail(e._in2Name);
+	std::ofstream fout1, fout2;
+	openIndexFileForWriting(fout1, e._in1Name);
+	openIndexFileForWriting(fout2, e._in2Name);
 
 	ebwtInitFromVector(e, s, is, szs, sztot, refparams, fout1, fout2, useBlockwise, bmax,
 	                   bmaxSqrtMult, bmaxDivN, dcv, seed, verbose);
 
-	bool err = false;
-	auto checkSize = [&](std::ofstream& f, const std::string& name, const char* which) {
-		f.flush();
-		int64_t pos = f.fail() ? -1 : (int64_t)f.tellp();
-		if (e.verbose()) {
-			std::ostringstream os;
-			os << "Wrote " << pos << " bytes to " << which << " EBWT file: " << name;
-			ebwtSay(e, os.str());
-		}
-		bool failed = f.fail();
-		f.close();
-		if (failed || f.fail() || pos > fileSize(name.c_str())) {
-			err = true;
-			std::cerr << "Index is corrupt: File size for " << name << " should have been " << pos
-			          << " but is actually " << fileSize(name.c_str()) << "." << std::endl;
-		}
-	};
-	checkSize(fout1, e._in1Name, "primary");
-	checkSize(fout2, e._in2Name, "secondary");
-	if (err) {
-		std::cerr << "Please check if there is a problem with the disk or if disk is full."
-		          << std::endl;
-		throw 1;
-	}
+	closeAndCheckIndexFiles(e, fout1, e._in1Name, fout2, e._in2Name);
 	ebwtSay(e, "Re-opening _in1 and _in2 as input streams");
 	if (e._sanity) {
 		ebwtSay(e, "Sanity-checking Zr2");

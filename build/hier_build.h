@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "global_index_build.h"
@@ -23,35 +22,8 @@
 typedef HierEbwt<uint32_t, uint16_t> HierEbwt32;
 
 static inline void openLocalIndexFile(std::ofstream& out, const std::string& name) {
-	out.open(name.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
-	if (!out.good()) {
-		std::cerr << "Could not open index file for writing: \"" << name << "\"" << std::endl
-		          << "Please make sure the directory exists and that permissions allow writing by"
-		          << std::endl
-		          << "Zorlen." << std::endl;
-		throw 1;
-	}
+	openIndexFileForWriting(out, name);
 	registerOpenedFile(name);
-}
-
-// Flushes and closes one local index file and compares its size on disk
-// with the bytes written; returns false (after the message) on a shortfall.
-static inline bool closeAndCheckSize(const HierEbwt32& h, std::ofstream& out,
-                                     const std::string& name, const char* which) {
-	out.flush();
-	int64_t pos = out.fail() ? -1 : (int64_t)out.tellp();
-	if (h.verbose()) {
-		std::ostringstream os;
-		os << "Wrote " << pos << " bytes to " << which << " EBWT file: " << name;
-		ebwtSay(h, os.str());
-	}
-	out.close();
-	if (pos < 0 || pos > fileSize(name.c_str())) {
-		std::cerr << "Index is corrupt: File size for " << name << " should have been " << pos
-		          << " but is actually " << fileSize(name.c_str()) << "." << std::endl;
-		return false;
-	}
-	return true;
 }
 
 // The consistency checks of the global index and of every non-empty local
@@ -149,13 +121,7 @@ void hierEbwtBuild(HierEbwt32& h, TStr& s, bool packed, int color, int needEntir
 	fout5.put(0);
 	checkLocalStreams(fout5, fout6);
 	ebwtSay(h, "Returning from initFromVector");
-	bool ok5 = closeAndCheckSize(h, fout5, h._in5Name, "primary");
-	bool ok6 = closeAndCheckSize(h, fout6, h._in6Name, "secondary");
-	if (!ok5 || !ok6) {
-		std::cerr << "Please check if there is a problem with the disk or if disk is full."
-		          << std::endl;
-		throw 1;
-	}
+	closeAndCheckIndexFiles(h, fout5, h._in5Name, fout6, h._in6Name);
 	ebwtSay(h, "Re-opening _in5 and _in5 as input streams");
 	if (h._sanity) {
 		ebwtSay(h, "Sanity-checking Zr2");

@@ -12,6 +12,7 @@
 #include "view_fasta.h"
 #include "view_opts.h"
 #include "view_summary.h"
+#include "version.h"
 #include "word_io.h"
 
 void driver(const std::string& base) {
@@ -58,7 +59,7 @@ int inspectMain(int argc, char** argv) {
 	try {
 		parseOptions(argc, argv);
 		if (showVersion) {
-			printVersion(std::cout);
+			printVersionBlock(std::cout, argv0.c_str());
 			return 0;
 		}
 		if (optind < argc) {

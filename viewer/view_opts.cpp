@@ -1,11 +1,12 @@
 #include "view_opts.h"
 
 #include <getopt.h>
-#include <sys/types.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+
+#include "version.h"
 
 int32_t across = 60;
 int names_only = 0;
@@ -15,7 +16,6 @@ int verbose = 0;
 bool showVersion = false;
 std::string argv0;
 
-static const char* const inspect_version = "0.1.0-beta";
 
 // Codes of the long-only options, above every option character.
 enum {
@@ -38,7 +38,7 @@ static const struct option long_options[] = {
 };
 
 void printUsage(std::ostream& out) {
-	out << "TOVRA version " << inspect_version << " by the tovra project" << std::endl
+	out << "TOVRA version " << TOVRA_VERSION << " by the tovra project" << std::endl
 	    << "Usage: tovra-inspect [options]* <zr2_base>" << std::endl
 	    << "  <zr2_base>         zr2 filename minus trailing .1.zr2/.2.zr2" << std::endl
 	    << std::endl
@@ -54,27 +54,6 @@ void printUsage(std::ostream& out) {
 	    << "  -v/--verbose       Verbose output (for debugging)" << std::endl
 	    << "  -h/--help          print detailed description of tool and its options" << std::endl
 	    << "  --help             print this usage message" << std::endl;
-}
-
-// The build machine is named when the build system passes it.
-#ifndef TOVRA_BUILD_HOST
-#define TOVRA_BUILD_HOST "(unknown host)"
-#endif
-
-void printVersion(std::ostream& out) {
-	out << argv0 << " version " << inspect_version << std::endl
-	    << "64-bit" << std::endl
-	    << "Built on " << TOVRA_BUILD_HOST << std::endl
-	    << __DATE__ " " __TIME__ << std::endl
-	    << "Compiler: " << __VERSION__ << std::endl
-#ifdef NDEBUG
-	    << "Options: -O3 -DNDEBUG" << std::endl
-#else
-	    << "Options: -O1 -g -fsanitize=address,undefined" << std::endl
-#endif
-	    << "Sizeof {int, long, long long, void*, size_t, off_t}: {" << sizeof(int) << ", "
-	    << sizeof(long) << ", " << sizeof(long long) << ", " << sizeof(void*) << ", "
-	    << sizeof(size_t) << ", " << sizeof(off_t) << "}" << std::endl;
 }
 
 int32_t parseInt(int32_t lower, const char* errmsg) {

@@ -23,7 +23,6 @@ extern const char* short_options;
 void parseOptions(int argc, char** argv);
 
 void printUsage(std::ostream& out);
-void printVersion(std::ostream& out);
 
 // The current option argument as a 32-bit integer of at least lower; else
 // prints errmsg and the usage on standard error and throws 1.

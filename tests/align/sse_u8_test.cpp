@@ -52,8 +52,8 @@ struct Problem {
 	size_t ncol() const { return rf.size() - 1; }
 	int q(size_t r) const { return qu[r] - 33; }
 
-	SseU8Problem view(const Scoring& sc, int64_t minsc) const {
-		return SseU8Problem{&rd, &qu, 0, rd.length(), rf.data(), 0, ncol(), &sc, minsc};
+	SseProblem view(const Scoring& sc, int64_t minsc) const {
+		return SseProblem{&rd, &qu, 0, rd.length(), rf.data(), 0, ncol(), &sc, minsc};
 	}
 };
 
