@@ -88,7 +88,7 @@ private:
 	Clock clock_;
 };
 
-// The run-wide metrics; defined with the aligner's other process-wide objects.
+// The run-wide metrics object.
 extern PerfMetrics metrics;
 
 #endif  // TOVRA_METRICS_H_

@@ -506,7 +506,7 @@ TEST(SamOptFields, NewlineEscaping) {
 	EXPECT_EQ("a%0Ab%0Dc%25d%25%25%0A", str(o));
 }
 
-#include "splice_test_util.h"
+#include "align/splice/splice_test_util.h"
 
 // Records hand the database the junctions of spliced alignments only.
 class SamLearnTest : public SpliceDBTest {};

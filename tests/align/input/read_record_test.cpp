@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "align/pat_test_util.h"
+#include "align/input/pat_test_util.h"
 #include "qual.h"
 #include "read.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "align/pat_test_util.h"
+#include "align/input/pat_test_util.h"
 #include "threads.h"
 
 namespace {

@@ -83,6 +83,9 @@ private:
 
 }  // namespace
 
+// The run-wide metrics object.
+PerfMetrics metrics;
+
 PerfMetrics::PerfMetrics() : headerDue(true), clock_(wallClock) { reset(); }
 
 void PerfMetrics::reset() {

@@ -45,7 +45,6 @@ std::string zr2index;
 ExtraOpts extra_opts;
 EList<uint64_t> thread_rids;
 StrList presetList;
-PerfMetrics metrics;
 std::string argstr;
 
 // Plain settings; resetOptions gives them their values.
