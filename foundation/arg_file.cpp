@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "registered_files.h"
+#include "ds.h"
 #include "tokenize.h"
 
 static const size_t LINE_BUF_SZ = 4096;
 
 int runWithArgFile(int argc, const char** argv,
-                   const std::function<int(int, const char**)>& run) {
+                   const std::function<int(int, const char**)>& run,
+                   const std::function<void()>& beforeLine) {
 	if (argc < 3 || strcmp(argv[1], "-A") != 0) return run(argc, argv);
 	const char* file = argv[2];
 	FILE* f = fopen(file, "r");
@@ -38,7 +39,7 @@ int runWithArgFile(int argc, const char** argv,
 			std::vector<const char*> ptrs;
 			for (size_t i = 0; i < args.size(); i++) ptrs.push_back(args[i].c_str());
 			ptrs.push_back(nullptr);
-			clearFilesWritten();
+			if (beforeLine) beforeLine();
 			lastStatus = run((int)args.size(), ptrs.data());
 			ranOne = true;
 		}
