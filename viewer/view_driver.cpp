@@ -15,6 +15,8 @@
 #include "version.h"
 #include "word_io.h"
 
+using namespace view_opts;
+
 void driver(const std::string& base) {
 	const std::string located = adjustEbwtBase(argv0, base, verbose != 0);
 	if (names_only) {

@@ -7,6 +7,8 @@
 
 #include "view_opts.h"
 
+using namespace view_opts;
+
 static const char kBaseLetters[] = "ACGTN";
 
 // Codes fetched per chunk at most, whatever the line width: keeps the

@@ -8,6 +8,8 @@
 
 #include "version.h"
 
+namespace view_opts {
+
 int32_t across = 60;
 int names_only = 0;
 int summarize_only = 0;
@@ -94,3 +96,5 @@ void parseOptions(int argc, char** argv) {
 		}
 	}
 }
+
+}  // namespace view_opts

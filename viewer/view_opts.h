@@ -8,6 +8,10 @@
 #include <ostream>
 #include <string>
 
+// The settings are tovra-inspect's own: they live in view_opts so that the
+// programs' libraries link together.
+namespace view_opts {
+
 extern int32_t across;      // characters per FASTA line; below 1: unbroken forms
 extern int names_only;      // -n: print the reference names only
 extern int summarize_only;  // -s: print the summary only
@@ -27,5 +31,7 @@ void printUsage(std::ostream& out);
 // The current option argument as a 32-bit integer of at least lower; else
 // prints errmsg and the usage on standard error and throws 1.
 int32_t parseInt(int32_t lower, const char* errmsg);
+
+}  // namespace view_opts
 
 #endif

@@ -7,6 +7,8 @@
 #include "view_opts.h"
 #include "zr2_idx.h"
 
+using namespace view_opts;
+
 void print_index_sequence_names(const std::string& base, std::ostream& out) {
 	EList<std::string> names;
 	readEbwtRefnames(base, names);

@@ -7,6 +7,7 @@
 
 #include "version.h"
 
+namespace builder_opts {
 
 int verbose;
 int sanityCheck;
@@ -251,3 +252,5 @@ void parseOptions(int argc, const char** argv) {
 		          << "a small --bmaxdivn?" << std::endl;
 	}
 }
+
+}  // namespace builder_opts

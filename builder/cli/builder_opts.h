@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <ostream>
 
+// The settings are tovra-build's own: they live in builder_opts so that the
+// programs' libraries link together.
+namespace builder_opts {
 
 // Marker of a bucket setting that was not given.
 static const uint32_t BMAX_UNSET = 0xffffffffu;
@@ -51,5 +54,7 @@ template <typename T>
 T parseNumber(T lower, const char* errmsg);
 
 void printUsage(std::ostream& out);
+
+}  // namespace builder_opts
 
 #endif  // TOVRA_BUILDER_OPTS_H_

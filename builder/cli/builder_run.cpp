@@ -17,7 +17,9 @@
 #include "tokenize.h"
 #include "word_io.h"
 
-const char* const file_format_names[] = {
+using namespace builder_opts;
+
+static const char* const file_format_names[] = {
 	"Invalid!", "FASTA", "FASTA sampling", "FASTQ", "Tabbed mated", "Tabbed mated", "Raw",
 	"Command line", "Qseq",
 };

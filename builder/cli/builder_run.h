@@ -11,10 +11,6 @@
 
 #include "ds.h"
 
-// Read-format names by format code; the settings printout names the
-// reference input's format from it.
-extern const char* const file_format_names[];
-
 // Runs one build over argv (program name first). Never throws: returns 0 on
 // success and after the usage screen, the thrown number after a reported
 // error, 1 after any other exception.

@@ -15,6 +15,8 @@
 #include "sstring.h"
 #include "timer.h"
 
+using namespace builder_opts;
+
 namespace {
 
 // The pass's input readers with what they read from; all released when the
