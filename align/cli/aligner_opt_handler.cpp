@@ -388,6 +388,8 @@ static bool parseRunOption(int code, const char* arg) {
 		case ARG_STARTVERBOSE: startVerbose = true; break;
 		case ARG_QUIET: gQuiet = 1; break;
 		case ARG_SANITY: sanityCheck = 1; break;
+		// --pause sets its flag and then ends the run like an unknown option.
+		case ARG_PAUSE: ipause = 1; return false;
 		case ARG_ORIG:
 			if (arg == nullptr || arg[0] == '\0') {
 				std::cerr << "--orig arg must be followed by a string" << std::endl;
@@ -418,7 +420,7 @@ void parseOption(int next_option, const char* arg) {
 	if (parseRunOption(next_option, arg)) return;
 	// Unknown options, getopt's error codes and the registered options
 	// without a case (-b, -z, -v, -w, -g, --snpphred, --snpfrac,
-	// --scan-narrowed, --pause).
+	// --scan-narrowed), and --pause once it has set its flag.
 	printUsage(std::cerr);
 	throw 1;
 }

@@ -1,7 +1,5 @@
 #include "aligner_opt_table.h"
 
-#include "aligner_opts.h"
-
 const char* short_options = "fF:qbzhcu:rv:s:aP:t3:5:w:p:k:M:1:2:I:X:CQ:N:i:L:U:x:S:g:O:D:R:";
 
 #define NO no_argument
@@ -12,7 +10,7 @@ const struct option long_options[] = {
 	{"startverbose", NO, 0, ARG_STARTVERBOSE},
 	{"quiet", NO, 0, ARG_QUIET},
 	{"sanity", NO, 0, ARG_SANITY},
-	{"pause", NO, &ipause, 1},
+	{"pause", NO, 0, ARG_PAUSE},
 	{"orig", REQ, 0, ARG_ORIG},
 	{"all", NO, 0, 'a'},
 	{"solexa-quals", NO, 0, ARG_SOLEXA_QUALS},

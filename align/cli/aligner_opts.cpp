@@ -503,10 +503,10 @@ void parseOptions(int argc, char** argv) {
 		// Default preset first, then the options' fragments, then named presets.
 		PresetsV0 presets;
 		if (!defaultPreset.empty()) {
-			polstr = applyPreset(defaultPreset, presets) + polstr;
+			polstr = applyPreset(defaultPreset, presets, localAlign, gVerbose != 0, extra_opts) + polstr;
 		}
 		for (size_t i = 0; i < presetList.size(); i++) {
-			polstr += applyPreset(presetList[i], presets);
+			polstr += applyPreset(presetList[i], presets, localAlign, gVerbose != 0, extra_opts);
 		}
 		for (; extra_opts_cur < extra_opts.size(); extra_opts_cur++) {
 			std::string qarg = extra_opts[extra_opts_cur].second;

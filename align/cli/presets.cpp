@@ -2,8 +2,6 @@
 
 #include <iostream>
 
-#include "aligner_opts.h"
-
 namespace {
 
 struct PresetRow {
@@ -34,17 +32,18 @@ void PresetsV0::apply(const std::string& preset, std::string& policy, ExtraOpts&
 	std::cerr << "Unknown preset: " << preset << std::endl;
 }
 
-std::string applyPreset(const std::string& sorig, Presets& presets) {
+std::string applyPreset(const std::string& sorig, Presets& presets, bool localAlign, bool verbose,
+                        ExtraOpts& opts) {
 	std::string s = sorig;
 	static const std::string kMarker = "%LOCAL%";
 	size_t found = s.find(kMarker);
 	if (found != std::string::npos) {
 		s.replace(found, kMarker.length(), localAlign ? "-local" : "");
 	}
-	if (gVerbose) {
+	if (verbose) {
 		std::cerr << "Applying preset: '" << s << "' using preset menu '" << presets.name() << "'" << std::endl;
 	}
 	std::string pol;
-	presets.apply(s, pol, extra_opts);
+	presets.apply(s, pol, opts);
 	return pol;
 }

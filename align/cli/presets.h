@@ -31,7 +31,9 @@ public:
 };
 
 // The fragment of one preset name; the first "%LOCAL%" of the name becomes
-// "-local" with local alignment on (localAlign) and disappears otherwise.
-std::string applyPreset(const std::string& sorig, Presets& presets);
+// "-local" with local alignment on and disappears otherwise. verbose names
+// the preset and menu on standard error; a menu may queue options in opts.
+std::string applyPreset(const std::string& sorig, Presets& presets, bool localAlign, bool verbose,
+                        ExtraOpts& opts);
 
 #endif  // TOVRA_PRESETS_H_

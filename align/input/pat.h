@@ -84,7 +84,8 @@ public:
 	void addWrapper();
 
 	// Creates the source for params.format over the inputs (file names, or
-	// sequences for the command-line format); the caller owns it.
+	// sequences for the command-line format); the caller owns it. Defined
+	// with the factory in pat_factory.cpp, the one file that knows every format.
 	static PatternSource* patsrcFromStrings(const PatternParams& p, const EList<std::string>& inputs);
 
 protected:
@@ -123,7 +124,8 @@ public:
 	virtual std::pair<uint64_t, uint64_t> readCnt() const = 0;
 
 	// Builds every source from the lists of the command line; the caller
-	// owns the result. Separate quality files are not read.
+	// owns the result. Separate quality files are not read. Defined in
+	// pat_factory.cpp.
 	static PairedPatternSource* setupPatternSources(
 	    const EList<std::string>& singles, const EList<std::string>& mates1,
 	    const EList<std::string>& mates2, const EList<std::string>& mates12,

@@ -223,3 +223,14 @@ bool SpliceSiteDB::repOk() const {
 	}
 	return true;
 }
+
+float SpliceSiteDB::probscore(int32_t donor, int32_t acceptor) {
+	assert(junction_prob_inited());
+	assert_range(0, (1 << (2 * donor_len)) - 1, donor);
+	assert_range(0, (1 << (2 * acceptor_len)) - 1, acceptor);
+	const float d = donor_prob_sum[donor];
+	const float a1 = acceptor_prob_sum1[acceptor >> 16];
+	const float a2 = acceptor_prob_sum2[acceptor & 0xffff];
+	const float p = (d * a1) * a2;
+	return (float)(1.0 / (1.0 + (double)p));
+}

@@ -1,8 +1,6 @@
-#include <cmath>
-
-#include "assert_helpers.h"
-#include "splice_site.h"
 #include "splice_site_prob.h"
+
+#include <cmath>
 
 const float background_prob[4] = {0.272f, 0.211f, 0.217f, 0.300f};
 
@@ -66,13 +64,4 @@ void init_junction_prob() {
 	junctionProbInited = true;
 }
 
-float SpliceSiteDB::probscore(int32_t donor, int32_t acceptor) {
-	assert(junctionProbInited);
-	assert_range(0, (1 << (2 * donor_len)) - 1, donor);
-	assert_range(0, (1 << (2 * acceptor_len)) - 1, acceptor);
-	const float d = donor_prob_sum[donor];
-	const float a1 = acceptor_prob_sum1[acceptor >> 16];
-	const float a2 = acceptor_prob_sum2[acceptor & 0xffff];
-	const float p = (d * a1) * a2;
-	return (float)(1.0 / (1.0 + (double)p));
-}
+bool junction_prob_inited() { return junctionProbInited; }

@@ -33,4 +33,7 @@ extern float acceptor_prob_sum2[1 << 16];
 // scored. Calling it again recomputes the same values.
 void init_junction_prob();
 
+// Whether init_junction_prob has filled the tables.
+bool junction_prob_inited();
+
 #endif  // TOVRA_SPLICE_SITE_PROB_H_

@@ -4,17 +4,18 @@
 #include "presets.h"
 
 TEST(Presets, MarkerBecomesLocalSuffixOrNothing) {
-	resetOptions();
 	PresetsV0 menu;
+	ExtraOpts extra;
 	EXPECT_STREQ("V0", menu.name());
-	EXPECT_EQ(";SEED=0,22;DPS=15;ROUNDS=2;IVAL=S,1,1.15", applyPreset("sensitive%LOCAL%", menu));
-	localAlign = true;
-	EXPECT_EQ(";SEED=0,20;DPS=15;ROUNDS=2;IVAL=S,1,0.75", applyPreset("sensitive%LOCAL%", menu));
+	EXPECT_EQ(";SEED=0,22;DPS=15;ROUNDS=2;IVAL=S,1,1.15",
+	          applyPreset("sensitive%LOCAL%", menu, false, false, extra));
+	EXPECT_EQ(";SEED=0,20;DPS=15;ROUNDS=2;IVAL=S,1,0.75",
+	          applyPreset("sensitive%LOCAL%", menu, true, false, extra));
 	// Only the first marker is replaced; the name then matches nothing.
 	StreamCapture err(std::cerr);
-	EXPECT_EQ("", applyPreset("fast%LOCAL%%LOCAL%", menu));
+	EXPECT_EQ("", applyPreset("fast%LOCAL%%LOCAL%", menu, true, false, extra));
 	EXPECT_EQ("Unknown preset: fast-local%LOCAL%\n", err.str());
-	resetOptions();
+	EXPECT_TRUE(extra.empty());
 }
 
 TEST(Presets, EveryNameHasItsFragment) {
@@ -39,11 +40,9 @@ TEST(Presets, EveryNameHasItsFragment) {
 }
 
 TEST(Presets, VerboseNamesPresetAndMenu) {
-	resetOptions();
-	gVerbose = 1;
 	PresetsV0 menu;
+	ExtraOpts extra;
 	StreamCapture err(std::cerr);
-	applyPreset("fast", menu);
+	EXPECT_EQ(";SEED=0,22;DPS=10;ROUNDS=2;IVAL=S,0,2.50", applyPreset("fast", menu, false, true, extra));
 	EXPECT_EQ("Applying preset: 'fast' using preset menu 'V0'\n", err.str());
-	resetOptions();
 }
