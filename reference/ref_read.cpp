@@ -8,7 +8,7 @@
 
 #include "alphabet.h"
 #include "limit.h"
-#include "ref_write.h"
+#include "bitpair_out.h"
 #include "word_io.h"
 
 RefRecord::RefRecord(int fd, bool swap) {

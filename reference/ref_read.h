@@ -3,7 +3,8 @@
 
 // Reference records: a FASTA sequence described as runs of gap characters
 // each followed by one stretch of unambiguous bases, and the scanner that
-// produces them while streaming the bases to the packed-base writer.
+// produces them while streaming the bases to the packed-base writer
+// (bitpair_out.h).
 
 #include <cstdint>
 #include <ostream>

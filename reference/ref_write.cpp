@@ -1,46 +1,14 @@
 #include "ref_write.h"
 
-#include <cstring>
 #include <fstream>
 #include <iostream>
 
-#include "reference.h"
+#include "bitpair_out.h"
 #include "word_io.h"
 
-static void writeFailed() {
-	std::cerr << "Error writing to the reference index file (.4.ebwt)" << std::endl;
-	throw 1;
-}
-
-BitpairOutFileBuf::BitpairOutFileBuf(const char* name) : bpPtr_(0), cur_(0) {
-	out_ = fopen(name, "wb");
-	if (out_ == nullptr) {
-		std::cerr << "Error: Could not open bitpair-output file " << name << std::endl;
-		throw 1;
-	}
-	memset(buf_, 0, BUF_SZ);
-}
-
-BitpairOutFileBuf::~BitpairOutFileBuf() {
-	if (out_ != nullptr) fclose(out_);
-}
-
-void BitpairOutFileBuf::flush(size_t n) {
-	if (fwrite(buf_, 1, n, out_) != n) writeFailed();
-}
-
-void BitpairOutFileBuf::close() {
-	if (cur_ > 0 || bpPtr_ > 0) flush(cur_ + (bpPtr_ > 0 ? 1 : 0));
-	FILE* f = out_;
-	out_ = nullptr;
-	if (fclose(f) != 0) writeFailed();
-}
-
-std::pair<uint64_t, uint64_t> BitPairReference::szsFromFasta(EList<FileBuf*>& is,
-                                                             const std::string& outfile,
-                                                             bool bigEndian,
-                                                             const RefReadInParams& readParams,
-                                                             EList<RefRecord>& szs, bool sanity) {
+std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is, const std::string& outfile,
+                                           bool bigEndian, const RefReadInParams& readParams,
+                                           EList<RefRecord>& szs, bool sanity) {
 	(void)sanity;
 	RefReadInParams parms = readParams;
 	std::pair<uint64_t, uint64_t> sztot(0, 0);

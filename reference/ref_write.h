@@ -1,53 +1,24 @@
 #ifndef TOVRA_REF_WRITE_H_
 #define TOVRA_REF_WRITE_H_
 
-// Writer of the packed bases (".4.zr2"): 2-bit codes, four to a byte, the
-// first base of a byte in its two lowest bits. The packed reference's
-// records are written by BitPairReference::szsFromFasta.
+// Writing the packed reference of a FASTA input: the records of its
+// unambiguous stretches (".3.zr2") and their bases packed two bits each
+// (".4.zr2"). The reader of these files is BitPairReference (reference.h).
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string>
+#include <utility>
 
-class BitpairOutFileBuf {
-public:
-	static const size_t BUF_SZ = 128 * 1024;
+#include "ds.h"
+#include "filebuf.h"
+#include "ref_read.h"
 
-	// Opens `name` for binary writing; failure prints a message and throws 1.
-	explicit BitpairOutFileBuf(const char* name);
+// Scans the FASTA inputs into records (appended to szs) and, unless
+// outfile is empty, writes outfile + ".3.zr2" and ".4.zr2" with the record
+// words big-endian when bigEndian. Returns (bases, positions); the inputs
+// come back rewound. Errors print a message and throw 1.
+std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is, const std::string& outfile,
+                                           bool bigEndian, const RefReadInParams& readParams,
+                                           EList<RefRecord>& szs, bool sanity);
 
-	// Closes a file that close() did not, without writing the rest.
-	~BitpairOutFileBuf();
-
-	BitpairOutFileBuf(const BitpairOutFileBuf&) = delete;
-	BitpairOutFileBuf& operator=(const BitpairOutFileBuf&) = delete;
-
-	// Appends one code 0-3.
-	void write(int code) {
-		buf_[cur_] |= (uint8_t)(code << bpPtr_);
-		if (bpPtr_ == 6) {
-			bpPtr_ = 0;
-			if (++cur_ == BUF_SZ) {
-				flush(BUF_SZ);
-				cur_ = 0;
-			}
-			buf_[cur_] = 0;
-		} else {
-			bpPtr_ += 2;
-		}
-	}
-
-	// Writes what the buffer holds and closes the file; a failed write or
-	// close prints a message and throws 1.
-	void close();
-
-private:
-	void flush(size_t n);
-
-	FILE* out_;
-	int bpPtr_;     // bit position of the next code: 0, 2, 4 or 6
-	uint32_t cur_;  // byte being filled
-	uint8_t buf_[BUF_SZ];
-};
-
-#endif
+#endif  // TOVRA_REF_WRITE_H_

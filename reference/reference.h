@@ -48,15 +48,6 @@ public:
 		return refLengths_[tidx];
 	}
 
-	// Scans the FASTA inputs into records (appended to szs) and, unless
-	// outfile is empty, writes outfile + ".3.zr2" and ".4.zr2" with the record
-	// words big-endian when bigEndian. Returns (bases, positions); the inputs
-	// come back rewound. Errors print a message and throw 1.
-	static std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is,
-	                                                  const std::string& outfile, bool bigEndian,
-	                                                  const RefReadInParams& readParams,
-	                                                  EList<RefRecord>& szs, bool sanity);
-
 private:
 	void load(const std::string& base, EList<std::string>* fastaFiles,
 	          EList<SString<char> >* origs, bool filesAreSeqs, bool mmSweep);

@@ -8,8 +8,8 @@
 
 #include "builder_opts.h"
 #include "hier_build.h"
-#include "reference.h"
 #include "ref_join.h"
+#include "ref_write.h"
 #include "registered_files.h"
 #include "s2b_dna_string.h"
 #include "sstring.h"
@@ -136,11 +136,10 @@ void driver(const std::string& infile, EList<std::string>& infiles, const std::s
 		if (reverse == 0 && (writeRef || justRef)) {
 			const std::string refFiles[2] = {outfile + ".3.zr2", outfile + ".4.zr2"};
 			claimOutputFiles(refFiles, 2);
-			sztot = BitPairReference::szsFromFasta(in.kept, outfile, bigEndian != 0, refparams, szs,
-			                                       sanityCheck != 0);
+			sztot = szsFromFasta(in.kept, outfile, bigEndian != 0, refparams, szs, sanityCheck != 0);
 		} else {
-			sztot = BitPairReference::szsFromFasta(in.kept, std::string(), bigEndian != 0, refparams,
-			                                       szs, sanityCheck != 0);
+			sztot = szsFromFasta(in.kept, std::string(), bigEndian != 0, refparams, szs,
+			                     sanityCheck != 0);
 		}
 	}
 	if (justRef) return;

@@ -7,6 +7,7 @@
 
 #include "alphabet.h"
 #include "ref_fixture.h"
+#include "ref_write.h"
 #include "reference.h"
 #include "word_io.h"
 
@@ -52,8 +53,8 @@ protected:
 	                                    const std::string& b = "") {
 		FastaInputs in(texts);
 		EList<RefRecord> szs;
-		return BitPairReference::szsFromFasta(in.list(), b.empty() ? base() : b, bigEndian,
-		                                      RefReadInParams(false, 0, false, false), szs, false);
+		return szsFromFasta(in.list(), b.empty() ? base() : b, bigEndian,
+		                    RefReadInParams(false, 0, false, false), szs, false);
 	}
 
 	BitPairReference* load(bool useMm, bool sanity = false, EList<std::string>* files = nullptr) {
@@ -331,8 +332,8 @@ TEST_F(PackedRef, WriterErrors) {
 	{
 		FastaInputs in({">a\nNNNN\n"});
 		EList<RefRecord> szs;
-		std::pair<uint64_t, uint64_t> tot = BitPairReference::szsFromFasta(
-		    in.list(), "", false, RefReadInParams(false, 0, false, false), szs, false);
+		std::pair<uint64_t, uint64_t> tot =
+		    szsFromFasta(in.list(), "", false, RefReadInParams(false, 0, false, false), szs, false);
 		EXPECT_EQ(tot.first, 0u);
 		EXPECT_EQ(tot.second, 4u);
 		EXPECT_EQ(in.list()[0]->get(), '>');

@@ -22,6 +22,7 @@
 #include "filebuf.h"
 #include "index/naive_index_writer.h"
 #include "reference/ref_fixture.h"
+#include "ref_write.h"
 #include "reference.h"
 
 namespace inspect_test {
@@ -107,8 +108,7 @@ protected:
 		EList<FileBuf*> inputs;
 		inputs.push_back(&fb);
 		EList<RefRecord> szs;
-		BitPairReference::szsFromFasta(inputs, base, false, RefReadInParams(false, 0, false, false), szs,
-		                               false);
+		szsFromFasta(inputs, base, false, RefReadInParams(false, 0, false, false), szs, false);
 		return refs;
 	}
 

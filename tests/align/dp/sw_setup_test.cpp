@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "reference/ref_fixture.h"
+#include "ref_write.h"
 #include "reference.h"
 #include "sw_setup.h"
 
@@ -63,8 +64,7 @@ protected:
 		FastaInputs in({">r0\nACGTACGTAAACCCGGGTTTACGTTGCAAC" "NNNNNN"
 		                "GATTACAGATTACAGGGCCCAATT\n>r1\nTTTTGGGGCCCC\n"});
 		EList<RefRecord> szs;
-		BitPairReference::szsFromFasta(in.list(), path("idx"), false,
-		                               RefReadInParams(false, 0, false, false), szs, false);
+		szsFromFasta(in.list(), path("idx"), false, RefReadInParams(false, 0, false, false), szs, false);
 		ref_.reset(new BitPairReference(path("idx"), false, false, nullptr, nullptr, false, false,
 		                                false, false, false, false));
 		rdFw_ = dna("ACGTACGTAC");

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ref_write.h"
 #include "reference/ref_fixture.h"
 #include "ungapped.h"
 
@@ -37,8 +38,7 @@ protected:
 		for (size_t i = 0; i < seqs.size(); i++) fa += ">r" + std::to_string(i) + "\n" + seqs[i] + "\n";
 		FastaInputs in({fa});
 		EList<RefRecord> szs;
-		BitPairReference::szsFromFasta(in.list(), path("idx"), false,
-		                               RefReadInParams(false, 0, false, false), szs, false);
+		szsFromFasta(in.list(), path("idx"), false, RefReadInParams(false, 0, false, false), szs, false);
 		ref_.reset(new BitPairReference(path("idx"), false, false, nullptr, nullptr, false, false,
 		                                false, false, false, false));
 		ASSERT_TRUE(ref_->loaded());

@@ -13,6 +13,7 @@
 
 #include "aligner_result.h"
 #include "read.h"
+#include "ref_write.h"
 #include "reference.h"
 #include "reference/ref_fixture.h"
 #include "splice_site.h"
@@ -25,8 +26,7 @@ protected:
 		dir_ = new std::string(tmpl);
 		FastaInputs in({">chr1\nACGTACGTAC\n>chr2\nGGGGCCCC\n>chr 3\nTTTTAAAA\n"});
 		EList<RefRecord> szs;
-		BitPairReference::szsFromFasta(in.list(), *dir_ + "/idx", false,
-		                               RefReadInParams(false, 0, false, false), szs, false);
+		szsFromFasta(in.list(), *dir_ + "/idx", false, RefReadInParams(false, 0, false, false), szs, false);
 		ref_ = new BitPairReference(*dir_ + "/idx", false, false, nullptr, nullptr, false,
 		                            false, false, false, false, false);
 		names_ = new EList<std::string>();
