@@ -84,6 +84,6 @@ public:
 	uint8_t* mmFile6_;
 };
 
-#include "hier_idx_load-inl.h"
+#include "detail/hier_idx_load-inl.h"
 
 #endif

@@ -5,7 +5,8 @@
 // lengths, fragment table, BWT sides, first-row array, k-mer tables,
 // suffix-array samples and reference names. index_t is the index word:
 // uint32_t for the global index, uint16_t for a local one. The queries are
-// members defined in their own headers, included at the end of this one.
+// members defined in their own headers under detail/, included at the end
+// of this one (they are valid only there).
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,12 +29,6 @@
 #include "sstring.h"
 
 
-class FileBuf;
-struct RefRecord;
-struct RefReadInParams;
-template <typename TStr>
-class InorderBlockwiseSA;
-
 template <typename index_t>
 class Ebwt {
 public:
@@ -55,7 +50,7 @@ public:
 	Ebwt(const Ebwt&) = delete;
 	Ebwt& operator=(const Ebwt&) = delete;
 
-	// Header-only or full read of the .1/.2 files (see zr2_idx_load.h).
+	// Header-only or full read of the .1/.2 files (see detail/zr2_idx_load-inl.h).
 	void readIntoMemory(int color, int requireEntireRev, bool readSamples, bool readKmerTables,
 	                    bool readFragments, bool headerOnly, EbwtParams<index_t>* params,
 	                    bool mmSweep, bool readNames, bool startVerbose);
@@ -102,14 +97,14 @@ public:
 	EList<std::string>& refnames() { return _refnames; }
 	const EList<std::string>& refnames() const { return _refnames; }
 
-	// ---- Occurrence counting (occ_count.h) ----
+	// ---- Occurrence counting (detail/occ_count.h) ----
 	index_t countUpTo(const SideLocus<index_t>& l, int c) const;
 	void countUpToEx(const SideLocus<index_t>& l, index_t* charCounts) const;
 	index_t countZr2Side(const SideLocus<index_t>& l, int c) const;
 	void countZr2SideEx(const SideLocus<index_t>& l, index_t* charCounts) const;
 	void addEarlierSides(const SideLocus<index_t>& l, index_t* charCounts) const;
 
-	// ---- LF mapping of single rows (lf_map.h) ----
+	// ---- LF mapping of single rows (detail/lf_map.h) ----
 	int rowL(const SideLocus<index_t>& l) const;
 	void crossCheckLF(const SideLocus<index_t>& l, int c, index_t image) const;
 	index_t mapLF(const SideLocus<index_t>& l, bool overrideSanity = false) const;
@@ -122,7 +117,7 @@ public:
 	void mapLFEx(index_t top, index_t bot, index_t* tops, index_t* bots,
 	             bool overrideSanity = false) const;
 
-	// ---- LF mapping of row ranges (lf_range.h) ----
+	// ---- LF mapping of row ranges (detail/lf_range.h) ----
 	void mapLFRange(SideLocus<index_t>& ltop, SideLocus<index_t>& lbot, index_t num,
 	                index_t* cntsUpto, index_t* cntsIn, EList<bool>* masks,
 	                bool overrideSanity = false) const;
@@ -131,7 +126,7 @@ public:
 	index_t countZr2SideRange2(const SideLocus<index_t>& l, bool startAtLocus, index_t num,
 	                           index_t* charCounts, EList<bool>* masks, index_t maskOff) const;
 
-	// ---- k-mer table (ftab_lookup.h) ----
+	// ---- k-mer table (detail/ftab_lookup.h) ----
 	template <typename TStr>
 	index_t ftabSeqToInt(const TStr& seq, index_t off, bool rev) const;
 	static index_t ftabEntry(const index_t* ftab, const index_t* eftab, index_t len, index_t ftabLen,
@@ -145,47 +140,18 @@ public:
 	template <typename TStr>
 	bool ftabLoHi(const TStr& seq, index_t off, bool rev, index_t& top, index_t& bot) const;
 
-	// ---- Suffix-array offsets (sa_offsets.h) ----
+	// ---- Suffix-array offsets (detail/sa_offsets.h) ----
 	index_t tryOffset(index_t row) const;
 	index_t getOffset(index_t row) const;
 	index_t walkLeft(index_t row, index_t steps) const;
 
-	// ---- Joined-text offsets to reference coordinates (joined_to_text.h) ----
+	// ---- Joined-text offsets to reference coordinates (detail/joined_to_text.h) ----
 	void joinedToTextOff(index_t qlen, index_t off, index_t& tidx, index_t& textoff,
 	                     index_t& tlen, bool rejectStraddle, bool& straddled) const;
 
-	// ---- Restoring the text (zr2_restore.h) ----
+	// ---- Restoring the text (detail/zr2_restore.h) ----
 	void restore(SString<char>& s) const;
 	void checkOrigs(const EList<SString<char> >& origs, bool color, bool mirror) const;
-
-	// ---- Building (defined by the builder in build/zr2_idx_build-inl.h) ----
-	template <typename TStr>
-	Ebwt(TStr& s, bool packed, int color, int needEntireReverse, int32_t lineRate, int32_t offRate,
-	     int32_t ftabChars, const std::string& file, bool fw, bool useBlockwise, uint32_t bmax,
-	     uint32_t bmaxSqrtMult, uint32_t bmaxDivN, int dcv, EList<FileBuf*>& is,
-	     EList<RefRecord>& szs, uint32_t sztot, const RefReadInParams& refparams, uint32_t seed,
-	     int32_t overrideOffRate, bool verbose, bool passMemExc, bool sanityCheck);
-	template <typename TStr>
-	void initFromVector(TStr& s, EList<FileBuf*>& is, EList<RefRecord>& szs, uint32_t sztot,
-	                    const RefReadInParams& refparams, std::ostream& out1, std::ostream& out2,
-	                    bool useBlockwise, uint32_t bmax, uint32_t bmaxSqrtMult, uint32_t bmaxDivN,
-	                    int dcv, uint32_t seed, bool verbose);
-	template <typename TStr>
-	void joinToDisk(EList<FileBuf*>& l, EList<RefRecord>& szs, uint32_t sztot,
-	                const RefReadInParams& refparams, TStr& ret, std::ostream& out1,
-	                std::ostream& out2);
-	void szsToDisk(const EList<RefRecord>& szs, std::ostream& os, int reverse);
-	static index_t joinedLen(const EList<RefRecord>& szs);
-	static SString<char> join(EList<FileBuf*>& l, EList<RefRecord>& szs, uint32_t sztot,
-	                          const RefReadInParams& refparams, uint32_t seed);
-	template <typename TStr>
-	void buildToDisk(InorderBlockwiseSA<TStr>& sa, const TStr& s, std::ostream& out1,
-	                 std::ostream& out2);
-	void writeFromMemory(bool justHeader, std::ostream& out1, std::ostream& out2) const;
-	void sanityCheckAll(int reverse) const;
-	void sanityCheckUpToSide(int upToSide) const;
-	void verbose(const std::string& s) const;
-	std::ostream& log() const;
 
 	// Fields, in declaration order.
 	bool _popcntEnabled;        // count with the population-count instruction
@@ -237,14 +203,14 @@ public:
 	              const uint8_t* mm2, uint64_t offsLen, int offRateShift, uint64_t keptSamples);
 };
 
-#include "occ_count.h"
-#include "zr2_idx-inl.h"
-#include "zr2_idx_load-inl.h"
-#include "lf_map.h"
-#include "lf_range.h"
-#include "ftab_lookup.h"
-#include "sa_offsets.h"
-#include "joined_to_text.h"
-#include "zr2_restore.h"
+#include "detail/occ_count.h"
+#include "detail/zr2_idx-inl.h"
+#include "detail/zr2_idx_load-inl.h"
+#include "detail/lf_map.h"
+#include "detail/lf_range.h"
+#include "detail/ftab_lookup.h"
+#include "detail/sa_offsets.h"
+#include "detail/joined_to_text.h"
+#include "detail/zr2_restore.h"
 
 #endif

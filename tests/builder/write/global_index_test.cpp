@@ -16,7 +16,6 @@
 #include "index_checks.h"
 #include "index_word_out.h"
 #include "reference/ref_fixture.h"
-#include "zr2_idx_build-inl.h"
 
 namespace {
 
@@ -389,22 +388,25 @@ TEST_F(GlobalIndexTest, VerboseConstructorLines) {
 	          std::string::npos);
 }
 
-TEST_F(GlobalIndexTest, MemberInterfaceBuildsTheSameIndex) {
+// The packed text holds the joined text that ebwtJoin makes, and indexes
+// to the same files as the one-byte text.
+TEST_F(GlobalIndexTest, PackedTextIsTheJoinedTextAndBuildsTheSameIndex) {
 	std::mt19937 rng(12);
 	std::vector<naive::Ref> refs = {{"a", repeatySeq(rng, 1200, true)}, {"b", "ACGTTN"}};
 	BuildOpts o;
-	build(path("free"), refs, o);
+	build(path("bytes"), refs, o);
+	o.packed = true;
+	o.seed = 7;
+	S2bDnaString text;
+	build(path("packed"), refs, o, text);
+	expectSameFiles(path("packed"), path("bytes"));
 	FastaInputs in({toFasta(refs)});
 	EList<RefRecord> szs;
 	int seqs = 0;
 	RefReadInParams p(false, 0, false, false);
 	uint32_t tot = (uint32_t)fastaRefReadSizes(in.list(), szs, p, nullptr, seqs).first;
-	S2bDnaString text;
-	Ebwt<uint32_t> e(text, true, 0, 1, 6, o.offRate, o.ftabChars, path("member"), true, true, UNSET,
-	                 UNSET, 4, 1024, in.list(), szs, tot, p, 7, -1, false, true, false);
-	EXPECT_EQ(e.nPat(), 2u);
-	expectSameFiles(path("member"), path("free"));
-	SString<char> joined = Ebwt<uint32_t>::join(in.list(), szs, tot, p, 0);
+	SString<char> joined;
+	ebwtJoin(in.list(), szs, tot, p, 0, joined);
 	ASSERT_EQ(joined.length(), text.length());
 	for (size_t i = 0; i < joined.length(); i++) ASSERT_EQ((int)joined[i], text.get(i));
 }
