@@ -159,6 +159,11 @@ public:
 	// Mismatches at the largest penalty that an alignment of mate rdi scoring
 	// score can hold, counted from the perfect score (never negative).
 	uint32_t mismatchBound(const Scoring& sc, int64_t score, index_t rdi) const;
+	// Sets _max_localindexatts for closing nAnchors anchors of mate rdi: the
+	// mismatches its minimum score allows per anchor, at least 10, beyond
+	// the searches made so far.
+	void setLocalIndexBudget(const Scoring& sc, index_t rdi, size_t nAnchors,
+	                         const HIMetrics& him);
 
 	// ---- Exact partial search in the global index ----
 	// The mate and strand to search next; false when no strand is left.
