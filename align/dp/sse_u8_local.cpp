@@ -66,7 +66,9 @@ int64_t SwAligner::alignNucleotidesLocalSseU8(int& flag, bool debug) {
 	if (!debug) met.dps++;
 	buildQueryProfileLocalSseU8(fwStrand_);
 	assert(!d.profbuf_.empty());
-	assert_gt(d.maxMatchBonus_, 0u);
+	// A read of Ns has no positive profile score; the scheme's bonus is what
+	// must be positive.
+	assert_gt(sc.match(30), (int64_t)0);
 	const int bias = d.scoreBias_;
 	assert_geq(bias, 0);
 	const size_t seglen = sse_u8::startMatrix(dpRows(), rfEnd_ - rfi_, d);
