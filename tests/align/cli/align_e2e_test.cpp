@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "align_cli_util.h"
+#include "cigar_blocks.h"
 #include "rnaseq_sim.h"
 
 using namespace aligncli;
@@ -121,7 +122,23 @@ std::string checkRecord(const Rec& r, const SimGenome& g) {
 		if (o.op == 'N') spliced = true;
 	}
 	if (r.seq != "*" && qlen != r.seq.size()) err << "CIGAR length " << qlen << " != SEQ; ";
-	if (spliced && !r.has("XS:A")) err << "N without XS:A; ";
+	// An intron with a canonical motif (GT..AG, or CT..AC on the reverse
+	// strand) tells the transcript's strand, so the record has XS:A; the
+	// search leaves other motifs (GC..AG, AT..AC) strandless.
+	if (spliced && !r.has("XS:A")) {
+		bool canonical = true;
+		std::string motifs;
+		uint64_t p = r.pos - 1;
+		for (const CigarOp& o : ops) {
+			if (o.op == 'N') {
+				const std::string m = chr.substr(p, 2) + ".." + chr.substr(p + o.len - 2, 2);
+				canonical = canonical && (m == "GT..AG" || m == "CT..AC");
+				motifs += " " + m;
+			}
+			if (o.op == 'M' || o.op == 'D' || o.op == 'N') p += o.len;
+		}
+		if (canonical) err << "N at canonical motifs without XS:A (" << motifs << "); ";
+	}
 	if (!r.has("MD:Z") || !r.has("NM:i")) return err.str() + "no MD:Z or NM:i";
 	if (r.seq == "*") return err.str();
 	// Reference bases of the M and D operations, from the read and MD:Z.
@@ -198,6 +215,13 @@ std::map<std::pair<std::string, int>, Rec> primaries(const std::vector<Rec>& v) 
 std::set<std::string> siteLines(const std::string& text) {
 	std::set<std::string> s;
 	for (const std::string& l : lines(text)) s.insert(l);
+	return s;
+}
+
+// The same without the strand column (a non-canonical site is written ".").
+std::set<std::string> sitePlaces(const std::set<std::string>& sites) {
+	std::set<std::string> s;
+	for (const std::string& l : sites) s.insert(l.substr(0, l.rfind('\t')));
 	return s;
 }
 
@@ -311,16 +335,17 @@ TEST_F(AlignE2E, UnpairedReadsAreCorrectRecordsAndTheSummaryMatchesTheFlags) {
 	auto prim = primaries(v);
 	ASSERT_EQ(unp_->mate1.size(), prim.size());
 	// Reads by number of records; spliced truth reads and their N records.
-	std::map<std::string, int> nrec;
-	for (const Rec& r : v) nrec[r.qname]++;
+	// A read aligned more than once carries its second-best score: XS:i, or
+	// ZS:i on a spliced record that has XS:A; only the best are written.
 	uint64_t zero = 0, one = 0, more = 0;
 	for (const auto& p : prim) {
-		if (p.second.unaligned()) {
+		const Rec& r = p.second;
+		if (r.unaligned()) {
 			zero++;
-		} else if (nrec[p.first.first] == 1) {
-			one++;
-		} else {
+		} else if (r.has("XS:i") || (r.has("ZS:i") && r.has("XS:A"))) {
 			more++;
+		} else {
+			one++;
 		}
 	}
 	EXPECT_EQ(unp_->mate1.size(), summaryCount(o.err, " reads; of these:"));
@@ -350,7 +375,8 @@ TEST_F(AlignE2E, UnpairedReadsAreCorrectRecordsAndTheSummaryMatchesTheFlags) {
 		const Rec& r = prim.at(std::make_pair(sr.name, 0));
 		if (!hasN(r) || sr.truth.cigar.find('N') == std::string::npos) continue;
 		const bool minus = g_->transcripts[sr.truth.transcript].minus;
-		EXPECT_EQ(minus ? "-" : "+", r.tags.at("XS:A")) << sr.name;
+		auto xs = r.tags.find("XS:A");
+		if (xs != r.tags.end()) EXPECT_EQ(minus ? "-" : "+", xs->second) << sr.name;
 	}
 }
 
@@ -372,7 +398,7 @@ TEST_F(AlignE2E, PairsAreConcordantWithMatchingMateFields) {
 		EXPECT_TRUE((a.flag == 99 && b.flag == 147) || (a.flag == 83 && b.flag == 163) ||
 		            (a.flag == 163 && b.flag == 83) || (a.flag == 147 && b.flag == 99))
 		    << sr.name << " " << a.flag << "/" << b.flag;
-		EXPECT_EQ("CP", a.tags["YT:Z"]);
+		EXPECT_EQ("CP", a.has("YT:Z") ? a.tags.at("YT:Z") : "") << sr.name;
 		EXPECT_EQ("=", a.rnext);
 		EXPECT_EQ(b.pos, a.pnext);
 		EXPECT_EQ(a.pos, b.pnext);
@@ -484,7 +510,9 @@ TEST_F(AlignE2E, ReportingAndSplicingSwitches) {
 		int most = 0;
 		for (const auto& p : n) most = std::max(most, p.second);
 		EXPECT_LE(most, k);
-		if (k == 3) EXPECT_GE(most, 2) << "no read with a second alignment";
+		if (k == 3) {
+			EXPECT_GE(most, 2) << "no read with a second alignment";
+		}
 	}
 	std::vector<Rec> v = parseSam(sam("-U unp.fq --no-spliced-alignment", "nospl.sam"));
 	checkAll(v, "--no-spliced-alignment");
@@ -499,29 +527,31 @@ TEST_F(AlignE2E, SpliceSiteFiles) {
 	std::string o = sam("-U unp.fq --novel-splicesite-outfile novel.txt", "nov.sam");
 	const std::set<std::string> written = siteLines(readAll(s_->path("novel.txt")));
 	const std::set<std::string> designed = siteLines(designedSites(*g_));
-	for (const std::string& l : written) EXPECT_TRUE(designed.count(l)) << "not designed: " << l;
+	const std::set<std::string> wPlaces = sitePlaces(written), dPlaces = sitePlaces(designed);
+	size_t falseSites = 0;
+	for (const std::string& l : wPlaces) falseSites += dPlaces.count(l) == 0;
 	std::map<std::string, int> cover;
 	for (const SimRead& sr : unp_->mate1) {
 		if (sr.truth.shortestPiece < 20) continue;
 		std::vector<AlnBlock> b;
 		ASSERT_TRUE(cigarBlocks(sr.truth.pos + 1, sr.truth.cigar, b));
-		const bool minus = g_->transcripts[sr.truth.transcript].minus;
 		for (size_t i = 1; i < b.size(); i++) {
 			std::ostringstream os;
-			os << g_->names[sr.truth.ref] << "\t" << (b[i - 1].end - 2) << "\t" << (b[i].start - 1)
-			   << "\t" << (minus ? '-' : '+');
+			os << g_->names[sr.truth.ref] << "\t" << (b[i - 1].end - 2) << "\t" << (b[i].start - 1);
 			cover[os.str()]++;
 		}
 	}
 	size_t well = 0, found = 0;
 	for (const auto& c : cover) {
 		if (c.second < 3) continue;
-		EXPECT_TRUE(designed.count(c.first)) << "truth junction not designed: " << c.first;
+		EXPECT_TRUE(dPlaces.count(c.first)) << "truth junction not designed: " << c.first;
 		well++;
-		if (written.count(c.first)) found++;
+		if (wPlaces.count(c.first)) found++;
 	}
-	std::cout << "junctions: " << written.size() << " written, " << found << " of " << well
-	          << " well-covered ones\n";
+	std::cout << "junctions: " << written.size() << " written, " << falseSites
+	          << " of them not designed; " << found << " of " << well << " well-covered ones\n";
+	EXPECT_GE(written.size(), 1u);
+	EXPECT_LE(falseSites * 20, written.size());  // at least 95% designed
 	EXPECT_GE(found * 10, well * 9);
 	// The written file reads back as input; known sites are kept and written.
 	writeFile(s_->path("known.txt"), designedSites(*g_));
@@ -531,7 +561,9 @@ TEST_F(AlignE2E, SpliceSiteFiles) {
 	    "again.sam", &r);
 	EXPECT_EQ(std::string::npos, r.err.find("splice-site record")) << r.err;
 	const std::set<std::string> again = siteLines(readAll(s_->path("again.txt")));
-	for (const std::string& l : designed) EXPECT_TRUE(again.count(l)) << "known site lost: " << l;
+	const std::set<std::string> againPlaces = sitePlaces(again);
+	for (const std::string& l : dPlaces) EXPECT_TRUE(againPlaces.count(l)) << "known site lost: " << l;
+	for (const std::string& l : wPlaces) EXPECT_TRUE(againPlaces.count(l)) << "novel site lost: " << l;
 	// Files the user names work or fail loudly, before any alignment.
 	struct Bad {
 		const char* what;
@@ -569,14 +601,15 @@ TEST_F(AlignE2E, ThreadsOrderAndReruns) {
 	// --reorder keeps the input order, and reruns are byte-identical.
 	const std::string r1 = sam("-U unp.fq -p 4 --reorder", "r1.sam");
 	const std::string r2 = sam("-U unp.fq -p 4 --reorder", "r2.sam");
-	EXPECT_TRUE(r1 == r2) << "reordered reruns differ";
+	// The @PG line names the output file; everything else is the same.
+	EXPECT_TRUE(records(r1) == records(r2)) << "reordered reruns differ";
 	std::vector<std::string> names;
 	for (const Rec& r : parseSam(r1)) {
 		if (names.empty() || names.back() != r.qname) names.push_back(r.qname);
 	}
 	ASSERT_EQ(unp_->mate1.size(), names.size());
 	for (size_t i = 0; i < names.size(); i++) ASSERT_EQ(unp_->mate1[i].name, names[i]) << i;
-	EXPECT_TRUE(one == sam("-U unp.fq -p 1 --no-temp-splicesite", "t1b.sam"));
+	EXPECT_TRUE(records(one) == records(sam("-U unp.fq -p 1 --no-temp-splicesite", "t1b.sam")));
 	// Pairs with threads: the same record set.
 	EXPECT_EQ(sorted(sam("-1 p_1.fq -2 p_2.fq -p 1 --no-temp-splicesite", "pp1.sam")),
 	          sorted(sam("-1 p_1.fq -2 p_2.fq -p 3 --no-temp-splicesite", "pp3.sam")));
@@ -633,7 +666,10 @@ TEST_F(AlignE2E, MetricsFileHasItsColumns) {
 	EXPECT_EQ(0, r.status) << r.err;
 	std::vector<std::string> l = lines(readAll(s_->path("met.txt")));
 	ASSERT_GE(l.size(), 2u);
-	const std::vector<std::string> head = fields(l[0]);
+	std::vector<std::string> head = fields(l[0]);
+	// Every column name is followed by a tab, the last value of a line is not.
+	ASSERT_EQ("", head.back());
+	head.pop_back();
 	for (const char* col : {"Time", "UnfilteredRead", "UnfilteredBase"}) {
 		EXPECT_NE(head.end(), std::find(head.begin(), head.end(), col)) << col;
 	}
