@@ -32,7 +32,7 @@ void prepareMates(const PatternSourcePerThread& ps, bool paired, const Scoring& 
 		f.nofw[m] = f.norc[m] = false;
 	}
 	const bool warn = gQuiet == 0;
-	// 1. Minimum scores.
+	// Minimum scores.
 	for (int m = 0; m < nmates; m++) {
 		if (bwaSwLike) {
 			f.minsc[m] = bwaSwMinScore(sc, f.len[m]);
@@ -51,13 +51,13 @@ void prepareMates(const PatternSourcePerThread& ps, bool paired, const Scoring& 
 			}
 		}
 	}
-	// 2. N filter.
+	// N filter.
 	size_t ns[2] = {0, 0};
 	sc.nFilterPair(&rds[0]->patFw, paired ? &rds[1]->patFw : nullptr, ns[0], ns[1], f.nfilt[0],
 	               f.nfilt[1]);
-	// 3. Score filter.
+	// Score filter.
 	for (int m = 0; m < 2; m++) f.scfilt[m] = sc.scoreFilter(f.minsc[m], f.len[m]);
-	// 4. Length filter.
+	// Length filter.
 	const uint64_t mms = (uint64_t)(int64_t)multiseedMms;
 	for (int m = 0; m < nmates; m++) {
 		if (f.len[m] <= mms) {
@@ -77,15 +77,15 @@ void prepareMates(const PatternSourcePerThread& ps, bool paired, const Scoring& 
 			f.lenfilt[m] = false;
 		}
 	}
-	// 5. Quality filter.
+	// Quality filter.
 	if (qcFilter) {
 		for (int m = 0; m < 2; m++) f.qcfilt[m] = rds[m]->filter != '0';
 	}
-	// 6. Passes.
+	// Passes.
 	for (int m = 0; m < 2; m++) {
 		f.pass[m] = f.nfilt[m] && f.scfilt[m] && f.lenfilt[m] && f.qcfilt[m];
 	}
-	// 7. Strand limits: a mate expected reverse-complemented has them exchanged.
+	// Strand limits: a mate expected reverse-complemented has them exchanged.
 	if (!paired) {
 		f.nofw[0] = f.nofw[1] = gNofw;
 		f.norc[0] = f.norc[1] = gNorc;
@@ -96,6 +96,6 @@ void prepareMates(const PatternSourcePerThread& ps, bool paired, const Scoring& 
 			f.norc[m] = expectFw[m] ? gNorc : gNofw;
 		}
 	}
-	// 8. Per-read seed.
+	// Per-read seed.
 	rnd.init(f.pass[0] && f.pass[1] ? (rds[0]->seed ^ rds[1]->seed) : rds[0]->seed);
 }

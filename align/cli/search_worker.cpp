@@ -110,7 +110,7 @@ void workerLoop(int tid) {
 	const int mergeival = 16;
 
 	while (!thread_rids.stopped()) {
-		// 1. Take a record; with the read-distance rule its id is published
+		// Take a record; with the read-distance rule its id is published
 		// in the same critical section.
 		bool success = false, done = false, paired = false;
 		{
@@ -120,23 +120,22 @@ void workerLoop(int tid) {
 		}
 		if (!success && done) break;
 		if (!success) continue;
-		// 2.
 		const uint64_t rdid = ps->rdid();
 		Read& rda = ps->bufa();
 		Read& rdb = ps->bufb();
-		// 4. Non-deterministic seeds.
+		// Non-deterministic mode: seeds from the clock.
 		if (arbitraryRandom) {
 			rda.seed = rndArb.nextU32();
 			rdb.seed = rndArb.nextU32();
 		}
-		// 5. Sampling.
+		// Sampling.
 		bool sample = true;
 		if (sampleFrac < 1.0f) {
 			const uint32_t r = rda.seed % 32;
 			rnd.init(r == 0 ? 2u : ((2u << r) | (2u >> (32 - r))));
 			sample = sampleFrac > rnd.nextFloat();
 		}
-		// 6. Range.
+		// Range: reads from qUpto on end the loop, reads below skipReads are skipped.
 		if (rdid >= qUpto) {
 			passEmpty(rdid, (size_t)tid);
 			if (useSlots) thread_rids.release(slot);
@@ -144,12 +143,12 @@ void workerLoop(int tid) {
 		}
 		const bool align = rdid >= skipReads && sample;
 		if (align) {
-			// 3. The read-distance wait, for reads that are aligned.
+			// The read-distance wait, for reads that are aligned.
 			if (useSlots && !thread_rids.waitFor(slot, rdid)) {
 				thread_rids.release(slot);
 				break;
 			}
-			// 7. Interval merge.
+			// Interval merge and, in worker 1, the interval line.
 			if (intervals) {
 				if (++mergei == mergeival) {
 					cnt.mergeInto(metrics, multi);
@@ -164,17 +163,13 @@ void workerLoop(int tid) {
 					}
 				}
 			}
-			// 8.
 			prm.reset();
 			if (sam_print_xt) gettimeofday(&prm.startTime, nullptr);
-			// 9.
 			cnt.olm.reads++;
 			cnt.olm.bases += rda.length() + (paired ? rdb.length() : 0);
-			// 10.
 			msinkwrap.nextRead(&rda, paired ? &rdb : nullptr, rdid, sc.qualitiesMatter());
-			// 11.
 			prepareMates(*ps, paired, sc, rnd, mf);
-			// 12.
+			// Mates passing or failing the filters.
 			for (int m = 0; m < (paired ? 2 : 1); m++) {
 				if (mf.pass[m]) {
 					cnt.olm.unfilteredReads++;
@@ -184,7 +179,7 @@ void workerLoop(int tid) {
 					cnt.olm.filteredBases += mf.len[m];
 				}
 			}
-			// 13-14.
+			// The search, when at least one mate passes.
 			if (mf.pass[0] || mf.pass[1]) {
 				if (mf.pass[0] && mf.pass[1]) {
 					const Read* rds[2] = {&rda, &rdb};
@@ -200,7 +195,7 @@ void workerLoop(int tid) {
 				          cnt.nbtfiltst, cnt.nbtfiltsc, cnt.nbtfiltdo);
 				sw.resetCounters();
 			}
-			// 15.
+			// Choose what to report and write it.
 			msinkwrap.finishRead(nullptr, nullptr, false, false, mf.nfilt[0], mf.nfilt[1],
 			                      mf.scfilt[0], mf.scfilt[1], mf.lenfilt[0], mf.lenfilt[1],
 			                      mf.qcfilt[0], mf.qcfilt[1], sortByScore, rnd, cnt.rpm, prm,
@@ -208,9 +203,9 @@ void workerLoop(int tid) {
 		} else {
 			passEmpty(rdid, (size_t)tid);
 		}
-		// 16. The read is finished.
+		// The read is finished.
 		if (useSlots) thread_rids.release(slot);
-		// 17. Per-read metrics.
+		// Per-read metrics mode: one line per record.
 		if (metricsPerRead) {
 			cnt.mergeInto(metricsPt, multi);
 			nametmp.clear();

@@ -376,7 +376,9 @@ TEST_F(AlignE2E, UnpairedReadsAreCorrectRecordsAndTheSummaryMatchesTheFlags) {
 		if (!hasN(r) || sr.truth.cigar.find('N') == std::string::npos) continue;
 		const bool minus = g_->transcripts[sr.truth.transcript].minus;
 		auto xs = r.tags.find("XS:A");
-		if (xs != r.tags.end()) EXPECT_EQ(minus ? "-" : "+", xs->second) << sr.name;
+		if (xs != r.tags.end()) {
+			EXPECT_EQ(minus ? "-" : "+", xs->second) << sr.name;
+		}
 	}
 }
 
