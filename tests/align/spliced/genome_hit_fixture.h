@@ -16,6 +16,7 @@
 #include "per_read_metrics.h"
 #include "random_source.h"
 #include "read.h"
+#include "ref_write.h"
 #include "reference.h"
 #include "reference/ref_fixture.h"
 #include "scoring.h"
@@ -40,7 +41,7 @@ public:
 		}
 		FastaInputs in({fasta});
 		EList<RefRecord> szs;
-		BitPairReference::szsFromFasta(in.list(), dir_ + "/g", false,
+		szsFromFasta(in.list(), dir_ + "/g", false,
 		                               RefReadInParams(false, 0, false, false), szs, false);
 		ref_.reset(new BitPairReference(dir_ + "/g", false, false, nullptr, nullptr, false, false,
 		                                false, false, false, false));
