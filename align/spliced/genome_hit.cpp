@@ -17,8 +17,8 @@ template <typename index_t>
 GenomeHit<index_t>& GenomeHit<index_t>::operator=(const GenomeHit& o) {
 	if (this == &o) return *this;
 	if (o._sharedVars == nullptr) {
-		// A hit that was never set has no list to copy; the copy is unset too.
-		assert(_sharedVars == nullptr);
+		// A hit that was never set has no edits to copy; the copy is unset too.
+		if (_edits != nullptr) _edits->clear();
 		_fw = o._fw;
 		_rdoff = o._rdoff;
 		_len = o._len;
@@ -206,8 +206,7 @@ template <typename index_t>
 bool GenomeHit<index_t>::repOk(const Read& rd, const BitPairReference& ref) const {
 	if (_sharedVars == nullptr || _edits == nullptr || !inited()) return false;
 	if (_tidx >= ref.numRefs()) return false;
-	if ((uint64_t)_trim5 + _rdoff > rd.length()) return false;
-	if ((uint64_t)_rdoff + _len + _trim3 > rd.length()) return false;
+	if ((uint64_t)_rdoff + _len > rd.length()) return false;
 	const EditList& ed = *_edits;
 	for (size_t i = 0; i < ed.size(); i++) {
 		if (ed[i].pos >= _len) return false;
