@@ -54,9 +54,13 @@ public:
 
 	bool isOpen() const { return _in != NULL || _ins != NULL; }
 
-	// Closes an attached file stream unless it is standard input.
+	// Closes and detaches an attached file stream unless it is standard
+	// input (which stays attached), so that a second close does nothing.
 	void close() {
-		if (_in != NULL && _in != stdin) fclose(_in);
+		if (_in != NULL && _in != stdin) {
+			fclose(_in);
+			_in = NULL;
+		}
 	}
 
 	// Attaches the next file; the record buffer keeps its contents.

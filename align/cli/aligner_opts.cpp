@@ -43,7 +43,6 @@ std::string novelSpliceSiteInfile;
 std::string novelSpliceSiteOutfile;
 std::string zr2index;
 ExtraOpts extra_opts;
-EList<uint64_t> thread_rids;
 StrList presetList;
 std::string argstr;
 

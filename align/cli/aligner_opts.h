@@ -45,7 +45,6 @@ extern std::string novelSpliceSiteInfile;
 extern std::string novelSpliceSiteOutfile;
 extern std::string zr2index;
 extern ExtraOpts extra_opts;
-extern EList<uint64_t> thread_rids;
 extern StrList presetList;
 extern std::string argstr;
 

@@ -1,11 +1,11 @@
 #ifndef TOVRA_SSE_I16_FILL_INL_H_
 #define TOVRA_SSE_I16_FILL_INL_H_
 
-// The striped fill shared by the local and end-to-end 16-bit kernels
-// (Farrar's layout with the lazy-F pass). Local lanes floor at score 0 by
-// saturation, end-to-end lanes at minus infinity; the two differ only in
-// the lane fed into row 0 from above, the column maxima and early stop of
-// the local fill, and the last-row scan of the end-to-end fill.
+// One striped column of a 16-bit fill, shared by the local and end-to-end
+// kernels and by the full-matrix and checkpointed fills (Farrar's layout
+// with the lazy-F pass). Local lanes floor at score 0 by saturation,
+// end-to-end lanes at minus infinity; the two differ only in the lane fed
+// into row 0 from above.
 
 #include <emmintrin.h>
 
@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "assert_helpers.h"
-#include "sse_i16.h"
-#include "sse_i16_profile.h"
+#include "scoring.h"
+#include "sse_matrix.h"
 
 namespace sse_i16 {
 
@@ -33,145 +33,84 @@ inline int16_t lane(const __m128i* v, size_t k) {
 	return w;
 }
 
-// What a fill reports besides the matrix.
-struct FillResult {
-	int16_t bestLane;   // best H lane (local: of all cells; end-to-end: last row)
-	bool sawBest;       // at least one column was filled
-	size_t fixupSteps;  // lazy-F steps
+struct Consts {
+	__m128i rfgapo, rfgape, rdgapo, rdgape;
+	__m128i vmin;   // 0x8000 everywhere
+	__m128i vmin0;  // 0x8000 in lane 0
+	__m128i vtop0;  // score 0 in lane 0: the row above row 0
 };
 
-// Fills job.d->mat_ column by column. Local fills also keep each column's
-// maximum in its segment-0 TMP vector, set job.ncolFilled and
-// job.lastGoodCol, and stop once no later cell can reach job.minsc. Counts
-// the fill unless debug. The strand's profile must be built.
+inline Consts consts(const Scoring& sc, bool local) {
+	assert_range(1, 32767, sc.readGapOpen());
+	assert_range(1, 32767, sc.refGapOpen());
+	assert_range(1, sc.readGapOpen(), sc.readGapExtend());
+	assert_range(1, sc.refGapOpen(), sc.refGapExtend());
+	Consts k;
+	k.rfgapo = _mm_set1_epi16((short)sc.refGapOpen());
+	k.rfgape = _mm_set1_epi16((short)sc.refGapExtend());
+	k.rdgapo = _mm_set1_epi16((short)sc.readGapOpen());
+	k.rdgape = _mm_set1_epi16((short)sc.readGapExtend());
+	k.vmin = _mm_set1_epi16((short)0x8000);
+	k.vmin0 = _mm_set_epi16(0, 0, 0, 0, 0, 0, 0, (short)0x8000);
+	k.vtop0 = local ? k.vmin0 : _mm_set_epi16(0, 0, 0, 0, 0, 0, 0, 0x7fff);
+	return k;
+}
+
+// Fills column cur (its E already there, written by the previous column)
+// from the H vectors hLoad of the column to its left (hLoad[j * 4] for
+// segment j), writing F and H of cur and E of the next column (nextE[j * 4]).
+// pvScore is the profile row of the column's reference symbol: scores of
+// segment j at 2j, barrier at 2j + 1. Returns the lane-wise maximum of the
+// column's H.
 template <bool Local>
-FillResult fillMatrix(SseI16Job& job, bool debug) {
-	// DP row r is profile position r.
-	assert_eq(job.rdi, (size_t)0);
-	assert_lt(job.rdi, job.rdf);
-	assert_eq(job.rd->length(), job.qu->length());
-	assert_lt(job.rfi, job.rff);
-	assert_geq(job.sc->gbar, 1);
-	assert(!job.d->profbuf_.empty());
-	SSEData& d = *job.d;
-	const Scoring& sc = *job.sc;
-	const size_t nrow = job.dpRows();
-	const size_t ncol = job.dpCols();
-	const size_t seglen = (nrow + 7) >> 3;
-
-	const __m128i rfgapo = _mm_set1_epi16((short)sc.refGapOpen());
-	const __m128i rfgape = _mm_set1_epi16((short)sc.refGapExtend());
-	const __m128i rdgapo = _mm_set1_epi16((short)sc.readGapOpen());
-	const __m128i rdgape = _mm_set1_epi16((short)sc.readGapExtend());
-	const __m128i vmin = _mm_set1_epi16((short)0x8000);
-	const __m128i vmin0 = _mm_set_epi16(0, 0, 0, 0, 0, 0, 0, (short)0x8000);
-	// Score 0 in lane 0: the row above row 0.
-	const __m128i vtop0 = Local ? vmin0 : _mm_set_epi16(0, 0, 0, 0, 0, 0, 0, 0x7fff);
-	__m128i vbest = vmin;
-
-	SSEMatrix& mat = d.mat_;
-	mat.init(nrow, ncol, 8);
-	const size_t cs = mat.colstride();
-	const size_t rs = mat.rowstride();
-	__m128i* base = mat.ptr();
+inline __m128i fillColumn(const __m128i* hLoad, __m128i* cur, __m128i* nextE,
+                          const __m128i* pvScore, size_t seglen, const Consts& k,
+                          uint64_t& fixupSteps) {
+	const size_t rs = 4;
+	__m128i vf = k.vmin;
+	__m128i vh = _mm_or_si128(_mm_slli_si128(hLoad[(seglen - 1) * rs], 2), k.vtop0);
+	__m128i vcolBest = k.vmin;
 	for (size_t j = 0; j < seglen; j++) {
-		base[j * rs + SSE_MAT_E] = vmin;
-		base[j * rs + SSE_MAT_TMP] = vmin;
+		__m128i* g = cur + j * rs;
+		const __m128i bar = pvScore[2 * j + 1];
+		__m128i ve = g[SSE_MAT_E];
+		vf = _mm_adds_epi16(_mm_adds_epi16(vf, bar), bar);
+		g[SSE_MAT_F] = vf;
+		vh = _mm_adds_epi16(vh, pvScore[2 * j]);
+		vh = _mm_max_epi16(_mm_max_epi16(vh, ve), vf);
+		vcolBest = _mm_max_epi16(vcolBest, vh);
+		g[SSE_MAT_H] = vh;
+		__m128i vhSave = vh;
+		vh = _mm_adds_epi16(_mm_adds_epi16(_mm_subs_epi16(vh, k.rdgapo), bar), bar);
+		nextE[j * rs] = _mm_max_epi16(_mm_subs_epi16(ve, k.rdgape), vh);
+		vh = hLoad[j * rs];
+		vf = _mm_max_epi16(_mm_subs_epi16(vf, k.rfgape), _mm_subs_epi16(vhSave, k.rfgapo));
 	}
-	const __m128i* prof = d.profbuf_.ptr();
-	const int64_t matchBonus = sc.match(30);
 
-	FillResult res;
-	res.bestLane = (int16_t)0x8000;
-	res.sawBest = false;
-	res.fixupSteps = 0;
-	if (Local) {
-		job.ncolFilled = ncol;
-		job.lastGoodCol = 0;
-	}
-
-	for (size_t c = 0; c < ncol; c++) {
-		const size_t i = job.rfi + c;
-		const int prow = firsts5[job.rf[i]];
-		assert_geq(prow, 0);
-		const __m128i* pvScore = prof + 2 * (size_t)prow * seglen;
-		__m128i* cur = base + c * cs;
-		__m128i* nextE = base + (c + 1) * cs + SSE_MAT_E;
-		const __m128i* hLoad = (c == 0) ? base + SSE_MAT_TMP : base + (c - 1) * cs + SSE_MAT_H;
-
-		__m128i vf = vmin;
-		__m128i vh = _mm_or_si128(_mm_slli_si128(hLoad[(seglen - 1) * rs], 2), vtop0);
-		__m128i vcolBest = vmin;
-		for (size_t j = 0; j < seglen; j++) {
-			__m128i* g = cur + j * rs;
-			const __m128i bar = pvScore[2 * j + 1];
-			__m128i ve = g[SSE_MAT_E];
-			vf = _mm_adds_epi16(_mm_adds_epi16(vf, bar), bar);
-			g[SSE_MAT_F] = vf;
-			vh = _mm_adds_epi16(vh, pvScore[2 * j]);
-			vh = _mm_max_epi16(_mm_max_epi16(vh, ve), vf);
-			if (Local) vcolBest = _mm_max_epi16(vcolBest, vh);
-			g[SSE_MAT_H] = vh;
-			__m128i vhSave = vh;
-			vh = _mm_adds_epi16(_mm_adds_epi16(_mm_subs_epi16(vh, rdgapo), bar), bar);
-			nextE[j * rs] = _mm_max_epi16(_mm_subs_epi16(ve, rdgape), vh);
-			vh = hLoad[j * rs];
-			vf = _mm_max_epi16(_mm_subs_epi16(vf, rfgape), _mm_subs_epi16(vhSave, rfgapo));
+	// Vertical gaps that wrap from the last segment into the next lane.
+	size_t j = 0;
+	vf = _mm_or_si128(_mm_slli_si128(vf, 2), k.vmin0);
+	vf = _mm_adds_epi16(_mm_adds_epi16(vf, pvScore[1]), pvScore[1]);
+	vf = _mm_max_epi16(cur[SSE_MAT_F], vf);
+	while (_mm_movemask_epi8(_mm_cmpgt_epi16(vf, cur[j * rs + SSE_MAT_F])) != 0) {
+		__m128i* g = cur + j * rs;
+		const __m128i bar = pvScore[2 * j + 1];
+		g[SSE_MAT_F] = vf;
+		__m128i vh2 = _mm_max_epi16(g[SSE_MAT_H], vf);
+		g[SSE_MAT_H] = vh2;
+		vcolBest = _mm_max_epi16(vcolBest, vh2);
+		vh2 = _mm_adds_epi16(_mm_adds_epi16(_mm_subs_epi16(vh2, k.rdgapo), bar), bar);
+		nextE[j * rs] = _mm_max_epi16(nextE[j * rs], vh2);
+		if (++j == seglen) {
+			j = 0;
+			vf = _mm_or_si128(_mm_slli_si128(vf, 2), k.vmin0);
 		}
-
-		// Vertical gaps that wrap from the last segment into the next lane.
-		size_t j = 0;
-		vf = _mm_or_si128(_mm_slli_si128(vf, 2), vmin0);
-		vf = _mm_adds_epi16(_mm_adds_epi16(vf, pvScore[1]), pvScore[1]);
-		vf = _mm_max_epi16(cur[SSE_MAT_F], vf);
-		while (_mm_movemask_epi8(_mm_cmpgt_epi16(vf, cur[j * rs + SSE_MAT_F])) != 0) {
-			__m128i* g = cur + j * rs;
-			const __m128i bar = pvScore[2 * j + 1];
-			g[SSE_MAT_F] = vf;
-			__m128i vh2 = _mm_max_epi16(g[SSE_MAT_H], vf);
-			g[SSE_MAT_H] = vh2;
-			if (Local) vcolBest = _mm_max_epi16(vcolBest, vh2);
-			vh2 = _mm_adds_epi16(_mm_adds_epi16(_mm_subs_epi16(vh2, rdgapo), bar), bar);
-			nextE[j * rs] = _mm_max_epi16(nextE[j * rs], vh2);
-			if (++j == seglen) {
-				j = 0;
-				vf = _mm_or_si128(_mm_slli_si128(vf, 2), vmin0);
-			}
-			const __m128i barj = pvScore[2 * j + 1];
-			vf = _mm_adds_epi16(_mm_adds_epi16(_mm_subs_epi16(vf, rfgape), barj), barj);
-			vf = _mm_max_epi16(cur[j * rs + SSE_MAT_F], vf);
-			res.fixupSteps++;
-		}
-		res.sawBest = true;
-
-		if (Local) {
-			vbest = _mm_max_epi16(vbest, vcolBest);
-			cur[SSE_MAT_TMP] = vcolBest;
-			const int64_t colScore = (int64_t)hmax(vcolBest) + 0x8000;
-			if (colScore >= job.minsc) {
-				job.lastGoodCol = c;
-			} else if (colScore + (int64_t)(job.rff - i - 1) * matchBonus < job.minsc) {
-				// Even a match in every later column cannot lift this column's
-				// cells to minsc, and later starts begin from 0.
-				job.ncolFilled = c + 1;
-				break;
-			}
-		} else {
-			const int16_t last = lane(cur + d.lastSeg_ * rs + SSE_MAT_H, d.lastLane_);
-			if (last > res.bestLane) res.bestLane = last;
-		}
+		const __m128i barj = pvScore[2 * j + 1];
+		vf = _mm_adds_epi16(_mm_adds_epi16(_mm_subs_epi16(vf, k.rfgape), barj), barj);
+		vf = _mm_max_epi16(cur[j * rs + SSE_MAT_F], vf);
+		fixupSteps++;
 	}
-	if (Local) res.bestLane = hmax(vbest);
-	if (!debug) {
-		// Every column counts, also after an early stop.
-		SSEMetrics& met = *job.met;
-		met.dps++;
-		met.cols += ncol;
-		met.cells += ncol * seglen * 8;
-		met.inner += ncol * seglen;
-		met.fixup += res.fixupSteps;
-	}
-	return res;
+	return vcolBest;
 }
 
 // Sets flag to the outcome (0 success, -1 nothing reaches the minimum, -2

@@ -1,9 +1,9 @@
 #ifndef TOVRA_SSE_U8_H_
 #define TOVRA_SSE_U8_H_
 
-// 8-bit vector DP kernels over full matrices: sixteen unsigned byte lanes
-// per vector in the striped layout (row r in segment r mod seglen, lane
-// r div seglen).
+// Helpers and checks of the 8-bit vector DP kernels (members of SwAligner):
+// sixteen unsigned byte lanes per vector in the striped layout (row r in
+// segment r mod seglen, lane r div seglen).
 //
 // Lane encodings: local, the score itself (0 is the floor; a lane v with
 // v + bias >= 255 may be clipped and counts as saturated); end-to-end,
@@ -18,27 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ds.h"
-#include "metric_sets.h"
+#include "assert_helpers.h"
 #include "scoring.h"
 #include "sse_matrix.h"
 #include "sse_u8_profile.h"
-#include "sw_candidates.h"
-#include "sw_setup.h"
-
-// Local fill of d.mat_. Builds the local profile first (once per read, by
-// profBuilt). ncolFilled gets the columns filled before an early stop,
-// lastGoodCol the last column whose maximum reached minsc. Returns the best
-// score (0 when nothing scored) or MIN_I64 when saturated.
-int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
-                                   SSEMetrics& met, size_t& ncolFilled, size_t& lastGoodCol,
-                                   int& flag, bool debug);
-
-// End-to-end fill of d.mat_; builds the end-to-end profile first. Returns
-// the best score of the last read row (-255 when the row is at minus
-// infinity) or MIN_I64. Meant for minsc >= -254 only.
-int64_t alignNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
-                                     SSEMetrics& met, int& flag, bool debug);
 
 // Debugging checks of one filled cell against its neighbours under the
 // local and the end-to-end recurrences; quality is Phred (not +33).
@@ -46,20 +29,6 @@ bool cellOkLocalU8(SSEData& d, size_t row, size_t col, int refMask, int readCode
                    const Scoring& sc);
 bool cellOkEnd2EndU8(SSEData& d, size_t row, size_t col, int refMask, int readCode, int quality,
                      const Scoring& sc);
-
-// Candidate start cells of backtraces after a successful local fill: cells
-// reaching minsc that hold a match not followed by a match on their
-// diagonal. Clears both lists, fills btncand and, when it is not empty,
-// prepares the matrix's backtrace masks. Returns !btncand.empty().
-bool gatherCellsNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, size_t lastGoodCol,
-                                      SSEMetrics& met, EList<DpBtCandidate>& btncand,
-                                      EList<DpBtCandidate>& triedCand, int64_t best);
-
-// The same after a successful end-to-end fill: every last-row cell
-// reaching minsc.
-bool gatherCellsNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, SSEMetrics& met,
-                                        EList<DpBtCandidate>& btncand,
-                                        EList<DpBtCandidate>& triedCand, int64_t best);
 
 // Shared helpers of the 8-bit kernels.
 namespace sse_u8 {

@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "metric_sets.h"
+#include "scoring.h"
+#include "sse_matrix.h"
 #include "sse_u8.h"
 
 struct SseU8Consts {
@@ -26,9 +29,9 @@ namespace sse_u8 {
 // Gap penalties (each 1..255, extend <= open) and bias broadcast to lanes.
 SseU8Consts fillConsts(const Scoring& sc, int bias);
 
-// Sizes d.mat_ for the problem and sets column 0's E and TMP (the H column
-// left of column 0) to 0 in every lane. Returns seglen.
-size_t startMatrix(const SseProblem& p, SSEData& d);
+// Sizes d.mat_ for nrow rows and ncol columns and sets column 0's E and
+// TMP (the H column left of column 0) to 0 in every lane. Returns seglen.
+size_t startMatrix(size_t nrow, size_t ncol, SSEData& d);
 
 // Adds a finished fill's column, cell, segment and fix-up counts.
 void countColumns(SSEMetrics& met, size_t ncol, size_t seglen, uint64_t fixupSteps);

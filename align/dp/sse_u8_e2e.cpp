@@ -2,20 +2,27 @@
 
 #include <algorithm>
 
+#include "aligner_sw.h"
 #include "assert_helpers.h"
 #include "limit.h"
 #include "sse_u8.h"
 #include "sse_u8_column.h"
 
-int64_t alignNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
-                                     SSEMetrics& met, int& flag, bool debug) {
-	const Scoring& sc = *p.sc;
+int64_t SwAligner::alignNucleotidesEnd2EndSseU8(int& flag, bool debug) {
+	assert_lt(rdi_, rdEnd_);
+	assert_leq(rdEnd_, rd_->length());
+	assert_eq(rd_->length(), qu_->length());
+	assert_lt(rfi_, rfEnd_);
+	assert_geq(sc_->gapBarrier, 1);
+	const Scoring& sc = *sc_;
+	SSEData& d = sseData(true);
+	SSEMetrics& met = sseMet(true);
 	if (!debug) met.dps++;
-	buildQueryProfileEnd2EndSseU8(d, profBuilt, *p.rd, *p.qu, p.dpRows(), sc);
+	buildQueryProfileEnd2EndSseU8(fwStrand_);
 	assert(!d.profbuf_.empty());
 	assert_eq(0u, d.maxMatchBonus_);
-	const size_t seglen = sse_u8::startMatrix(p, d);
-	const size_t ncol = p.dpCols();
+	const size_t seglen = sse_u8::startMatrix(dpRows(), rfEnd_ - rfi_, d);
+	const size_t ncol = rfEnd_ - rfi_;
 	const SseU8Consts k = sse_u8::fillConsts(sc, 0);
 	const size_t colstride = d.mat_.colstride();
 	__m128i* mat = d.mat_.ptr();
@@ -25,9 +32,9 @@ int64_t alignNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, bool& prof
 	uint64_t fixupSteps = 0;
 	int bestLane = 0;  // minus infinity
 	bool sawBest = false;
-	for (size_t i = p.rfi; i < p.rff; i++) {
-		__m128i* cur = mat + (i - p.rfi) * colstride;
-		const __m128i* row = prof + 2 * sse_u8::profileRow(p.rf[i]) * seglen;
+	for (size_t i = rfi_; i < rfEnd_; i++) {
+		__m128i* cur = mat + (i - rfi_) * colstride;
+		const __m128i* row = prof + 2 * sse_u8::profileRow(rf_[i]) * seglen;
 		fillColumnU8<false>(hLoad, cur, cur + colstride, row, seglen, k, fixupSteps);
 		int v = sse_u8::lane(cur + lastH, d.lastLane_);
 		sawBest = true;
@@ -36,7 +43,7 @@ int64_t alignNucleotidesEnd2EndSseU8(const SseProblem& p, SSEData& d, bool& prof
 	}
 	if (!debug) sse_u8::countColumns(met, ncol, seglen, fixupSteps);
 	int64_t score = static_cast<int64_t>(bestLane) - 255;
-	if (!sawBest || score < p.minsc) {
+	if (!sawBest || score < minsc_) {
 		flag = -1;
 		if (!debug) met.dpFail++;
 		return sawBest ? score : MIN_I64;

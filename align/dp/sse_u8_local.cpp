@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aligner_sw.h"
 #include "assert_helpers.h"
 #include "limit.h"
 #include "sse_u8.h"
@@ -30,16 +31,10 @@ namespace sse_u8 {
 
 SseU8Consts fillConsts(const Scoring& sc, int bias) { return gapConsts(sc, bias); }
 
-size_t startMatrix(const SseProblem& p, SSEData& d) {
-	assert_lt(p.rdi, p.rdf);
-	assert_leq(p.rdf, p.rd->length());
-	assert_eq(p.rd->length(), p.qu->length());
-	assert_lt(p.rfi, p.rff);
-	assert_geq(p.sc->gapBarrier, 1);
-	size_t nrow = p.dpRows();
+size_t startMatrix(size_t nrow, size_t ncol, SSEData& d) {
 	size_t seglen = (nrow + 15) >> 4;
 	assert_eq(10 * seglen + 64, d.profbuf_.size());
-	d.mat_.init(nrow, p.dpCols(), 16);
+	d.mat_.init(nrow, ncol, 16);
 	__m128i* mat = d.mat_.ptr();
 	for (size_t j = 0; j < seglen; j++) {
 		mat[4 * j + SSE_MAT_E] = _mm_setzero_si128();
@@ -57,18 +52,27 @@ void countColumns(SSEMetrics& met, size_t ncol, size_t seglen, uint64_t fixupSte
 
 }  // namespace sse_u8
 
-int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBuilt,
-                                   SSEMetrics& met, size_t& ncolFilled, size_t& lastGoodCol,
-                                   int& flag, bool debug) {
-	const Scoring& sc = *p.sc;
+int64_t SwAligner::alignNucleotidesLocalSseU8(int& flag, bool debug) {
+	assert_lt(rdi_, rdEnd_);
+	assert_leq(rdEnd_, rd_->length());
+	assert_eq(rd_->length(), qu_->length());
+	assert_lt(rfi_, rfEnd_);
+	assert_geq(sc_->gapBarrier, 1);
+	const Scoring& sc = *sc_;
+	SSEData& d = sseData(true);
+	SSEMetrics& met = sseMet(true);
+	size_t& ncolFilled = colsFilled_;
+	size_t& lastGoodCol = lastGoodCol_;
 	if (!debug) met.dps++;
-	buildQueryProfileLocalSseU8(d, profBuilt, *p.rd, *p.qu, sc);
+	buildQueryProfileLocalSseU8(fwStrand_);
 	assert(!d.profbuf_.empty());
-	assert_gt(d.maxMatchBonus_, 0u);
+	// A read of Ns has no positive profile score; the scheme's bonus is what
+	// must be positive.
+	assert_gt(sc.match(30), (int64_t)0);
 	const int bias = d.scoreBias_;
 	assert_geq(bias, 0);
-	const size_t seglen = sse_u8::startMatrix(p, d);
-	const size_t ncol = p.dpCols();
+	const size_t seglen = sse_u8::startMatrix(dpRows(), rfEnd_ - rfi_, d);
+	const size_t ncol = rfEnd_ - rfi_;
 	const SseU8Consts k = sse_u8::fillConsts(sc, bias);
 	const size_t colstride = d.mat_.colstride();
 	__m128i* mat = d.mat_.ptr();
@@ -79,10 +83,10 @@ int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBu
 	ncolFilled = ncol;
 	lastGoodCol = 0;
 	__m128i vbest = _mm_setzero_si128();
-	for (size_t i = p.rfi; i < p.rff; i++) {
-		size_t c = i - p.rfi;
+	for (size_t i = rfi_; i < rfEnd_; i++) {
+		size_t c = i - rfi_;
 		__m128i* cur = mat + c * colstride;
-		const __m128i* row = prof + 2 * sse_u8::profileRow(p.rf[i]) * seglen;
+		const __m128i* row = prof + 2 * sse_u8::profileRow(rf_[i]) * seglen;
 		__m128i vcolBest = fillColumnU8<true>(hLoad, cur, cur + colstride, row, seglen, k, fixupSteps);
 		vbest = _mm_max_epu8(vbest, vcolBest);
 		cur[SSE_MAT_TMP] = vcolBest;
@@ -93,9 +97,9 @@ int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBu
 			if (!debug) met.dpSat++;
 			return MIN_I64;
 		}
-		if (colScore >= p.minsc) {
+		if (colScore >= minsc_) {
 			lastGoodCol = c;
-		} else if (colScore + static_cast<int64_t>(p.rff - i - 1) * matchBonus < p.minsc) {
+		} else if (colScore + static_cast<int64_t>(rfEnd_ - i - 1) * matchBonus < minsc_) {
 			// Not even a match in every remaining column reaches minsc.
 			ncolFilled = c + 1;
 			break;
@@ -109,7 +113,7 @@ int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBu
 		if (!debug) met.dpSat++;
 		return MIN_I64;
 	}
-	if (best == 0 || best < p.minsc) {
+	if (best == 0 || best < minsc_) {
 		flag = -1;
 		if (!debug) met.dpFail++;
 		return best;
@@ -117,6 +121,18 @@ int64_t alignNucleotidesLocalSseU8(const SseProblem& p, SSEData& d, bool& profBu
 	flag = 0;
 	if (!debug) met.dpSucc++;
 	return best;
+}
+
+void SwAligner::buildQueryProfileLocalSseU8(bool fw) {
+	::buildQueryProfileLocalSseU8(fw ? dataU8Fw_ : dataU8Rc_, fw ? profU8FwBuilt_ : profU8RcBuilt_,
+	                              fw ? *readFw_ : *readRc_, fw ? *qualFw_ : *qualRc_, *sc_);
+}
+
+void SwAligner::buildQueryProfileEnd2EndSseU8(bool fw) {
+	::buildQueryProfileEnd2EndSseU8(fw ? dataU8Fw_ : dataU8Rc_,
+	                                fw ? profU8FwBuilt_ : profU8RcBuilt_,
+	                                fw ? *readFw_ : *readRc_, fw ? *qualFw_ : *qualRc_, dpRows(),
+	                                *sc_);
 }
 
 bool cellOkLocalU8(SSEData& d, size_t row, size_t col, int refMask, int readCode, int quality,

@@ -11,6 +11,7 @@
 #include "aligner_result.h"
 #include "aln_score.h"
 #include "assert_helpers.h"
+#include "coord.h"
 #include "ds.h"
 #include "limit.h"
 
@@ -67,8 +68,11 @@ struct DpBtCandidate {
 	int fate;
 };
 
-// Bins that each retain at most perBin_ entries. A full bin keeps the
-// entries that rank lowest under T's operator> and refuses the others.
+// Bins that each retain at most perBin_ entries, best first. A full bin
+// keeps the best-ranked entries (under T's operator<, best first) and
+// refuses the others: the checkpointed fills offer every qualifying cell of
+// a diagonal to its bin, and backtraces are to start from its best cells,
+// not from its worst ones.
 template <typename T>
 class NBest {
 public:
@@ -91,7 +95,7 @@ public:
 		offered_++;
 		T* slots = entries_.ptr() + bin * perBin_;
 		for (size_t i = 0; i < perBin_ && i <= c; i++) {
-			if (i == c || o > slots[i]) {
+			if (i == c || o < slots[i]) {
 				for (size_t j = c; j > i; j--) {
 					if (j < perBin_) slots[j] = slots[j - 1];
 				}
@@ -103,7 +107,8 @@ public:
 		return false;
 	}
 
-	// Appends every retained entry, bin by bin, in bin order.
+	// Appends every retained entry, bin by bin in bin order, each bin best
+	// first.
 	void dump(EList<T>& out) const {
 		if (offered_ == 0) return;
 		for (size_t b = 0; b < nbins_; b++) {
@@ -157,7 +162,15 @@ struct DpNucFrame {
 
 // One alignment produced by the dynamic-programming aligner.
 struct SwResult {
-	SwResult() {}
+	// The result takes its edit lists from a pool of its own.
+	SwResult() {
+		alres.init(1, AlnScore(), nullptr, 0, 0, nullptr, 0, 0, Coord(0, 0, true), 1, &pool_, 0,
+		           0, 0, 0, 0, 0, true, 0, 0, true, 0, 0);
+		alres.reset();
+	}
+
+	SwResult(const SwResult&) = delete;
+	SwResult& operator=(const SwResult&) = delete;
 
 	void reset() { alres.reset(); }
 
@@ -166,7 +179,22 @@ struct SwResult {
 
 	bool repOk() const;
 
+private:
+	EditPool pool_;  // declared first: outlives alres
+
+public:
 	AlnRes alres;
 };
+
+// Placement of a dynamic-programming alignment whose edits are at rows of
+// the aligned strand: trimBeg rows above it and trimEnd rows below it are
+// soft-trimmed (5' and 3' for the forward strand, the other way round for
+// the reverse complement).
+void setDpShape(AlnRes& res, int64_t refid, int64_t refoff, int64_t reflen, bool fw,
+                size_t rdlen, size_t trimBeg, size_t trimEnd);
+
+// Read code readc against reference mask refmask: 1 match, 0 mismatch, -1
+// when an N is involved on either side.
+int matchesEx(int readc, int refmask);
 
 #endif  // TOVRA_SW_CANDIDATES_H_

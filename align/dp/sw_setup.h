@@ -87,22 +87,4 @@ protected:
 	SStringExpandable<uint32_t, 1024, 2> refScratch_;  // scratch of the fetch
 };
 
-// One DP problem as the vector kernels see it: DP rows are read positions
-// rdi..rdf-1 of rd, DP columns are positions rfi..rff-1 of the mask window
-// rf (masks 1..16; rf[rff] must also be valid for the local collectors).
-struct SseProblem {
-	const SwSetup::DnaStr* rd;    // read strand, codes 0-4
-	const SwSetup::QualStr* qu;   // its Phred+33 qualities
-	size_t rdi;
-	size_t rdf;
-	const uint8_t* rf;
-	size_t rfi;
-	size_t rff;
-	const Scoring* sc;
-	int64_t minsc;
-
-	size_t dpRows() const { return rdf - rdi; }
-	size_t dpCols() const { return rff - rfi; }
-};
-
 #endif  // TOVRA_SW_SETUP_H_

@@ -23,11 +23,10 @@ void BufferedFilePatternSource::open() {
 	if (fb_.isOpen()) fb_.close();
 	while (true) {
 		if (filecur_ >= infiles_.size()) {
+			// An error of the run, not of the process: the caller (a worker
+			// thread, or the driver while it builds the sources) ends the run.
 			std::cerr << "Error: No input read files were valid" << std::endl;
-			// Other threads may be using objects that exit() would destroy;
-			// end the process without running destructors.
-			fflush(stdout);
-			std::_Exit(1);
+			throw 1;
 		}
 		const std::string& name = infiles_[filecur_];
 		FILE* f = (name == "-") ? stdin : fopen(name.c_str(), "rb");

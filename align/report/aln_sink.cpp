@@ -78,6 +78,64 @@ void AlnSink::reportUnaligned(TextBuf& o, StackedAln& staln, size_t threadId,
 	       ssm2, flags1, flags2, prm, mapq, sc, report2);
 }
 
+namespace {
+
+// A smallest value of 0 counts as not yet set: any later value replaces it.
+void takeMin(uint64_t& m, uint64_t v) {
+	if (m == 0 || v < m) m = v;
+}
+
+void takeMax(uint64_t& m, uint64_t v) {
+	if (v > m) m = v;
+}
+
+}  // namespace
+
+void SeedAlSumm::init(const SeedResults& sr) {
+	reset();
+	nonzTot = sr.nonzeroOffsets();
+	nonzFw = sr.nonzeroOffsetsFw();
+	nonzRc = sr.nonzeroOffsetsRc();
+	nrangeTot = sr.numRanges();
+	nrangeFw = sr.numRangesFw();
+	nrangeRc = sr.numRangesRc();
+	neltTot = sr.numElts();
+	neltFw = sr.numEltsFw();
+	neltRc = sr.numEltsRc();
+	for (size_t i = 0; i < sr.numOffs(); i++) {
+		SeedOffsetEntry fw = sr.entry(i, true);
+		if (fw.valid) {
+			takeMin(minNrangeFw, fw.nranges);
+			takeMax(maxNrangeFw, fw.nranges);
+			takeMin(minNeltFw, fw.nelts);
+			takeMax(maxNeltFw, fw.nelts);
+		}
+		SeedOffsetEntry rc = sr.entry(i, false);
+		if (rc.valid) {
+			takeMin(minNrangeRc, rc.nranges);
+			takeMax(maxNrangeRc, rc.nranges);
+			takeMin(minNeltRc, rc.nelts);
+			takeMax(maxNeltRc, rc.nelts);
+		}
+	}
+}
+
+SeedAlSumm toSeedAlSumm(const SeedResults& sr) {
+	SeedAlSumm s;
+	s.init(sr);
+	return s;
+}
+
+void AlnSink::reportSeedSummary(TextBuf& o, const Read& rd, uint64_t rdid,
+                                size_t /*threadId*/, const SeedResults& sr,
+                                bool /*getLock*/) {
+	const size_t n = sr.numOffs();
+	appendSeedSummary(o, rd, rdid, 2 * n, sr.nonzeroOffsets(), sr.numRanges(),
+	                  sr.numElts(), n, sr.nonzeroOffsetsFw(), sr.numRangesFw(),
+	                  sr.numEltsFw(), n, sr.nonzeroOffsetsRc(), sr.numRangesRc(),
+	                  sr.numEltsRc());
+}
+
 void AlnSink::reportEmptySeedSummary(TextBuf& o, const Read& rd, uint64_t rdid,
                                      size_t /*threadId*/, bool /*getLock*/) {
 	appendSeedSummary(o, rd, rdid, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);

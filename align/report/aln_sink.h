@@ -22,6 +22,7 @@
 #include "read.h"
 #include "sam.h"
 #include "scoring.h"
+#include "seed_results.h"
 #include "sstring.h"
 #include "stacked_aln.h"
 
@@ -33,6 +34,10 @@ struct SeedAlSumm {
 	SeedAlSumm() { reset(); }
 	void reset();
 
+	// Takes the totals of sr, and the smallest and largest numbers of ranges
+	// and elements over the valid offsets of each strand.
+	void init(const SeedResults& sr);
+
 	uint64_t nonzTot, nonzFw, nonzRc;
 	uint64_t nrangeTot, nrangeFw, nrangeRc;
 	uint64_t neltTot, neltFw, neltRc;
@@ -41,6 +46,9 @@ struct SeedAlSumm {
 	uint64_t minNeltFw, minNeltRc;
 	uint64_t maxNeltFw, maxNeltRc;
 };
+
+// The seed-search summary of one mate's results.
+SeedAlSumm toSeedAlSumm(const SeedResults& sr);
 
 class AlnSink {
 public:
@@ -84,6 +92,12 @@ public:
 	                             const AlnFlags* flags2, const PerReadMetrics& prm,
 	                             const Mapq& mapq, const Scoring& sc,
 	                             bool report2, bool getLock = true);
+
+	// The seed-summary line of one mate with its seed results: offsets
+	// tried, offsets with ranges, ranges and elements, for both strands
+	// together, then the forward and the other strand.
+	void reportSeedSummary(TextBuf& o, const Read& rd, uint64_t rdid, size_t threadId,
+	                       const SeedResults& sr, bool getLock = true);
 
 	// A seed-summary line of twelve zeros for a mate without seed results.
 	void reportEmptySeedSummary(TextBuf& o, const Read& rd, uint64_t rdid,

@@ -177,6 +177,11 @@ void SamConfig::printPgLine(TextBuf& o) const {
 	o.append(pgName_.c_str(), pgName_.length());
 	o.append("\tVN:");
 	o.append(pgVersion_.c_str(), pgVersion_.length());
+	if (!pgCommandLine_.empty()) {
+		// A header field ends at a tab or line end; those become blanks.
+		o.append("\tCL:");
+		for (char c : pgCommandLine_) o.append(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+	}
 	o.append('\n');
 }
 
@@ -188,7 +193,9 @@ void SamConfig::printReadName(TextBuf& o, const TextBuf& name,
 		n -= 2;
 	}
 	if (truncQname_ && n > QNAME_MAX) n = QNAME_MAX;
-	for (size_t i = 0; i < n && !isWs(name[i]); i++) o.append(name[i]);
+	size_t i = 0;
+	for (; i < n && !isWs(name[i]); i++) o.append(name[i]);
+	if (i == 0) o.append('*');  // a QNAME is never empty
 }
 
 void SamConfig::printRefName(TextBuf& o, const std::string& name) const {
@@ -349,7 +356,9 @@ void SamConfig::printMinPerfectFields(TextBuf& o, bool& first, const Read& rd,
 void SamConfig::printScoreFields(TextBuf& o, bool& first, const Read& rd,
                                  const AlnRes& res, StackedAln& staln,
                                  const AlnSetSumm& summ,
-                                 const Scoring& sc) const {
+                                 const Scoring& sc, bool secAsZs,
+                                 bool& wroteZs) const {
+	wroteZs = false;
 	if (print_as_) {
 		samBeginField(o, first, "AS:i:");
 		samAppendInt(o, res.score().score());
@@ -357,8 +366,9 @@ void SamConfig::printScoreFields(TextBuf& o, bool& first, const Read& rd,
 	if (print_xs_) {
 		AlnScore sec = summ.secbestMate(rd.mate < 2);
 		if (sec.valid()) {
-			samBeginField(o, first, "XS:i:");
+			samBeginField(o, first, secAsZs ? "ZS:i:" : "XS:i:");
 			samAppendInt(o, sec.score());
+			wroteZs = secAsZs;
 		}
 	}
 	if (print_xn_) {
@@ -400,8 +410,8 @@ void SamConfig::printScoreFields(TextBuf& o, bool& first, const Read& rd,
 }
 
 void SamConfig::printFlagFields(TextBuf& o, bool& first, const Read& rd,
-                                const AlnFlags& flags) const {
-	if (print_zs_) {
+                                const AlnFlags& flags, bool zsTaken) const {
+	if (print_zs_ && !zsTaken) {
 		samBeginField(o, first, "ZS:i:");
 		samAppendUInt(o, rd.seed);
 	}
@@ -453,9 +463,8 @@ void SamConfig::printReadGroup(TextBuf& o, bool& first) const {
 	o.append(rgOptField_.c_str(), rgOptField_.length());
 }
 
-void SamConfig::printXsA(TextBuf& o, bool& first, const AlnRes& res) const {
-	if (!print_xs_a_) return;
-	char strand;
+bool SamConfig::xsAStrand(const AlnRes& res, char& strand) const {
+	if (!print_xs_a_) return false;
 	if (rna_strandness_ == RNA_STRANDNESS_NONE) {
 		int sense = res.spliced_whichsense_transcript();
 		if (sense == 2) {
@@ -463,7 +472,7 @@ void SamConfig::printXsA(TextBuf& o, bool& first, const AlnRes& res) const {
 		} else if (sense == 3) {
 			strand = '-';
 		} else {
-			return;
+			return false;
 		}
 	} else {
 		strand = '+';
@@ -484,6 +493,12 @@ void SamConfig::printXsA(TextBuf& o, bool& first, const AlnRes& res) const {
 			}
 		}
 	}
+	return true;
+}
+
+void SamConfig::printXsA(TextBuf& o, bool& first, const AlnRes& res) const {
+	char strand;
+	if (!xsAStrand(res, strand)) return;
 	samBeginField(o, first, "XS:A:");
 	o.append(strand);
 }
@@ -572,7 +587,9 @@ void SamConfig::printAlignedOptFlags(TextBuf& o, bool first, const Read& rd,
                                      const AlnSetSumm& summ, const PerReadMetrics& prm,
                                      const Scoring& sc,
                                      const char* mapqInp) const {
-	printScoreFields(o, first, rd, res, staln, summ, sc);
+	char strand;
+	bool zsTaken = false;
+	printScoreFields(o, first, rd, res, staln, summ, sc, xsAStrand(res, strand), zsTaken);
 	if (print_xss_) {
 		const int64_t unset = MIN_I64;
 		bool mate1 = rd.mate < 2;
@@ -587,7 +604,7 @@ void SamConfig::printAlignedOptFlags(TextBuf& o, bool first, const Read& rd,
 			samAppendInt(o, opp);
 		}
 	}
-	printFlagFields(o, first, rd, flags);
+	printFlagFields(o, first, rd, flags, zsTaken);
 	printSummaryFields(o, first, rd, flags, summ, mapqInp);
 	printReadGroup(o, first);
 	printMetricsFields(o, first, prm);
@@ -600,7 +617,7 @@ void SamConfig::printEmptyOptFlags(TextBuf& o, bool first, const Read& rd,
                                    const PerReadMetrics& prm, const Scoring& sc) const {
 	(void)summ;
 	printMinPerfectFields(o, first, rd, sc);
-	printFlagFields(o, first, rd, flags);
+	printFlagFields(o, first, rd, flags, false);
 	printReadGroup(o, first);
 	printMetricsFields(o, first, prm);
 	printRawRecord(o, rd);

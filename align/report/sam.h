@@ -37,8 +37,8 @@ public:
 
 	// Room for the text a mapping-quality model writes about its inputs.
 	static const size_t MAPQ_INPS_SZ = 1024;
-	// Longest QNAME written when names are truncated.
-	static const size_t QNAME_MAX = 255;
+	// Longest QNAME written when names are truncated (the SAM limit).
+	static const size_t QNAME_MAX = 254;
 
 	SamConfig(const EList<std::string>& refnames, const EList<size_t>& reflens,
 	          bool truncQname, bool omitSecSeqQual, bool noUnal,
@@ -117,20 +117,25 @@ private:
 	                  const AlnSetSumm& summ, const AlnFlags& flags,
 	                  const Mapq& mapq, char* inps) const;
 
-	// AS:i to Yn:i of an aligned record.
+	// AS:i to Yn:i of an aligned record. A record that also gets XS:A
+	// carries its second-best score as ZS:i (secAsZs), so no tag repeats.
 	void printScoreFields(TextBuf& o, bool& first, const Read& rd,
 	                      const AlnRes& res, StackedAln& staln,
-	                      const AlnSetSumm& summ, const Scoring& sc) const;
+	                      const AlnSetSumm& summ, const Scoring& sc,
+	                      bool secAsZs, bool& wroteZs) const;
 	void printMinPerfectFields(TextBuf& o, bool& first, const Read& rd,
 	                           const Scoring& sc) const;
-	// ZS:i, YT:Z, YP:i, YM:i and YF:Z.
+	// ZS:i (unless taken by the second-best score), YT:Z, YP:i, YM:i and
+	// YF:Z.
 	void printFlagFields(TextBuf& o, bool& first, const Read& rd,
-	                     const AlnFlags& flags) const;
+	                     const AlnFlags& flags, bool zsTaken) const;
 	// YI:Z, ZP:Z/Zp:Z and ZU:i/Zu:i of an aligned record.
 	void printSummaryFields(TextBuf& o, bool& first, const Read& rd,
 	                        const AlnFlags& flags, const AlnSetSumm& summ,
 	                        const char* mapqInp) const;
 	void printReadGroup(TextBuf& o, bool& first) const;
+	// The strand of a record's XS:A field; false when it gets none.
+	bool xsAStrand(const AlnRes& res, char& strand) const;
 	void printXsA(TextBuf& o, bool& first, const AlnRes& res) const;
 	void printRawRecord(TextBuf& o, const Read& rd) const;
 	void printMetricsFields(TextBuf& o, bool& first, const PerReadMetrics& prm) const;

@@ -28,6 +28,7 @@ SpliceSiteDB::SpliceSiteDB(const BitPairReference& refs, const EList<std::string
                            bool threadSafe, bool write, bool read)
     : _refCount(refs.numRefs()),
       _refNames(kSpliceSiteCat),
+      _refLens(kSpliceSiteCat),
       _fwIndex(kSpliceSiteCat),
       _bwIndex(kSpliceSiteCat),
       _siteLists(kSpliceSiteCat),
@@ -44,6 +45,7 @@ SpliceSiteDB::SpliceSiteDB(const BitPairReference& refs, const EList<std::string
 	}
 	for (uint64_t i = 0; i < _refCount; i++) {
 		_refNames.push_back(refnames[i]);
+		_refLens.push_back(refs.approxLen(i));
 		_fwIndex.push_back(new Tree(kTreePageBytes, kSpliceSiteCat));
 		_bwIndex.push_back(new Tree(kTreePageBytes, kSpliceSiteCat));
 		_siteLists.expand();

@@ -108,8 +108,8 @@ public:
 	typedef RedBlack<SpliceSitePos, uint32_t> Tree;
 	typedef RedBlackNode<SpliceSitePos, uint32_t> Node;
 
-	// Only the number of references of refs is used; refnames has one name
-	// per reference. threadSafe: more than one worker runs. write: junctions
+	// Of refs only the number and lengths of the references are used;
+	// refnames has one name per reference. threadSafe: more than one worker runs. write: junctions
 	// are added during the run. read: the queries answer.
 	SpliceSiteDB(const BitPairReference& refs, const EList<std::string>& refnames,
 	             bool threadSafe, bool write, bool read);
@@ -143,7 +143,10 @@ public:
 	// Reads the records "name left right strand" of an opened splice-site
 	// file (novel tells the novel-site file from the known-site file and
 	// changes nothing). Stops, with one warning naming fname and the line,
-	// at the first record that cannot be read. Main thread only.
+	// at the first record that cannot be read. Records whose reference is
+	// not in the index, or whose coordinates do not fit it (left >= right,
+	// right past the reference's end), are skipped and counted in one
+	// warning naming fname. Main thread only.
 	void read(std::istream& in, bool novel, const std::string& fname = "splice-site input");
 
 	// Writes every junction as "name\tleft\tright\tstrand", references in
@@ -174,6 +177,7 @@ private:
 
 	uint64_t _refCount;
 	EList<std::string> _refNames;
+	EList<uint32_t> _refLens;
 	EList<Tree*> _fwIndex;         // keyed by position
 	EList<Tree*> _bwIndex;         // keyed by position with left and right exchanged
 	ELList<SpliceSite> _siteLists; // records in the order added

@@ -60,6 +60,7 @@ void SpliceSiteDB::read(std::istream& in, bool novel, const std::string& fname) 
 	for (uint64_t i = 0; i < _refCount; i++) refIdx.emplace(_refNames[i], (uint32_t)i);
 	TokenReader tr(in);
 	std::string fields[4];
+	uint64_t skipped = 0;
 	while (true) {
 		int got = 0;
 		uint64_t lines[4] = {0, 0, 0, 0};
@@ -81,20 +82,23 @@ void SpliceSiteDB::read(std::istream& in, bool novel, const std::string& fname) 
 			break;
 		}
 		auto it = refIdx.find(fields[0]);
-		if (it == refIdx.end()) continue;
+		if (it == refIdx.end() || left >= right || right >= _refLens[it->second]) {
+			skipped++;
+			continue;
+		}
 		const std::string& strand = fields[3];
 		const bool canonical = strand != ".";
 		const bool fw = strand == "+" || strand == ".";
 		SpliceSitePos pos(it->second, left, right, fw, canonical);
-		if (!pos.inited()) {
-			// All ones is the mark of an unset coordinate.
-			std::cerr << "Warning: skipped the splice-site record at line " << recLine << " of "
-			          << fname << ": coordinate 4294967295 is out of range" << std::endl;
-			continue;
-		}
 		bool added = false;
 		SpliceSite& site = _siteLists[pos.ref()][insert(pos, added)];
 		if (added) site._fromFile = true;
+	}
+	if (skipped > 0) {
+		std::cerr << "Warning: skipped " << skipped << " splice-site record"
+		          << (skipped == 1 ? "" : "s") << " of " << fname
+		          << " whose reference is not in the index or whose coordinates do not fit it"
+		          << std::endl;
 	}
 }
 

@@ -15,20 +15,16 @@
 #include "metric_sets.h"
 #include "scoring.h"
 #include "simple_func.h"
+#include "align/dp/dp_oracle.h"
 #include "sse_i16.h"
 #include "sse_i16_profile.h"
 
 namespace {
 
-const int64_t NEG_INF = INT64_MIN / 4;
+using namespace dptest;
 
 Scoring makeScoring(int bonus, int rdOpen, int rdExt, int rfOpen, int rfExt, int gbar) {
-	SimpleFunc smin, nceil;
-	smin.init(SIMPLE_FUNC_LINEAR, 0.0, -0.6);
-	nceil.init(SIMPLE_FUNC_LINEAR, 0.0, 0.15);
-	// Open penalties are given as the constant part plus one extension.
-	return Scoring(bonus, COST_MODEL_QUALITY, 6, 2, smin, nceil, COST_MODEL_CONSTANT, 1, false,
-	               rdOpen - rdExt, rfOpen - rfExt, rdExt, rfExt, gbar, 0, 3);
+	return scheme(bonus, Gaps{rdOpen, rdExt, rfOpen, rfExt, gbar});
 }
 
 int16_t laneOf(const __m128i* v, size_t k) {
@@ -37,124 +33,8 @@ int16_t laneOf(const __m128i* v, size_t k) {
 	return w;
 }
 
-// One DP problem: read rows against window columns rfi..rff-1, with one
-// valid mask past rff.
-struct Problem {
-	SwSetup::DnaStr rd;
-	SwSetup::QualStr qu;
-	std::vector<uint8_t> win;
-	size_t rfi = 0;
-	size_t rff = 0;
-	int64_t minsc = 0;
-	size_t nrow() const { return rd.length(); }
-	size_t ncol() const { return rff - rfi; }
-	int mask(size_t c) const { return win[rfi + c]; }
-	int q(size_t r) const { return (unsigned char)qu[r] - 33; }
-};
-
-uint8_t maskOf(int code) { return code == 4 ? 16 : (uint8_t)(1 << code); }
-
-// A read drawn from a random reference with mismatches, Ns and gaps of
-// both kinds, or an unrelated random read.
-Problem randomProblem(std::mt19937& rng, size_t maxRead, size_t maxRef) {
-	auto rnd = [&](size_t n) { return (size_t)(rng() % n); };
-	Problem p;
-	size_t nref = 1 + rnd(maxRef);
-	std::vector<int> ref(nref + 1);
-	for (int& b : ref) b = rnd(20) == 0 ? 4 : (int)rnd(4);
-	size_t nread = 1 + rnd(maxRead);
-	bool related = rnd(4) != 0;
-	size_t pos = rnd(nref);
-	while (p.rd.length() < nread) {
-		int b = (int)rnd(4);
-		if (related && pos < nref) {
-			b = ref[pos] == 4 ? (int)rnd(4) : ref[pos];
-			size_t ev = rnd(30);
-			if (ev == 0) b = (b + 1 + (int)rnd(3)) % 4;  // mismatch
-			if (ev == 1) b = 4;                          // read N
-			if (ev == 2) pos += 1 + rnd(4);              // read gap
-			if (ev == 3) pos -= std::min(pos, rnd(3));   // reference gap
-			pos++;
-		}
-		p.rd.append((char)b);
-		p.qu.append((char)(33 + rnd(41)));
-	}
-	p.rfi = rnd(3);
-	p.win.assign(p.rfi, 1);
-	for (size_t i = 0; i < nref; i++) p.win.push_back(maskOf(ref[i]));
-	p.rff = p.rfi + nref;
-	p.win.push_back(maskOf(ref[nref]));
-	return p;
-}
-
-// Scalar affine-gap DP over the read rows plus the spare rows the striped
-// layout adds below them (score 0, no barrier).
-struct Oracle {
-	size_t nrow, prow, ncol;
-	std::vector<int64_t> E, F, H;
-	int64_t& at(std::vector<int64_t>& m, size_t r, size_t c) { return m[r * ncol + c]; }
-
-	Oracle(const Problem& p, const Scoring& sc, bool local) {
-		nrow = p.nrow();
-		prow = 8 * ((nrow + 7) / 8);
-		ncol = p.ncol();
-		E.assign(prow * ncol, 0);
-		F = E;
-		H = E;
-		const int64_t floor = local ? 0 : NEG_INF;
-		const size_t gbar = (size_t)sc.gbar;
-		for (size_t c = 0; c < ncol; c++) {
-			for (size_t r = 0; r < prow; r++) {
-				bool real = r < nrow;
-				bool barred = real && (r < gbar || nrow - r - 1 < gbar);
-				int64_t e = floor, f = floor;
-				if (!barred && c > 0) {
-					e = std::max(e, at(E, r, c - 1) - sc.readGapExtend());
-					e = std::max(e, at(H, r, c - 1) - sc.readGapOpen());
-				}
-				if (!barred && r > 0) {
-					f = std::max(f, at(F, r - 1, c) - sc.refGapExtend());
-					f = std::max(f, at(H, r - 1, c) - sc.refGapOpen());
-				}
-				int64_t diag = r == 0 ? 0 : (c == 0 ? floor : at(H, r - 1, c - 1));
-				int64_t s = real ? sc.score(p.rd[r], p.mask(c), p.q(r)) : 0;
-				int64_t h = diag <= NEG_INF / 2 ? NEG_INF : diag + s;
-				h = std::max(std::max(h, floor), std::max(e, f));
-				if (!local && h < -65535) h = NEG_INF;
-				at(E, r, c) = e;
-				at(F, r, c) = f;
-				at(H, r, c) = h;
-			}
-		}
-	}
-};
-
-struct Runner {
-	SSEData d;
-	bool built = false;
-	SSEMetrics met;
-	SseI16Job job;
-	EList<DpBtCandidate> cands, tried;
-
-	Runner(const Problem& p, const Scoring& sc) {
-		job.d = &d;
-		job.profBuilt = &built;
-		job.met = &met;
-		job.rd = &p.rd;
-		job.qu = &p.qu;
-		job.rdi = 0;
-		job.rdf = p.nrow();
-		job.rf = p.win.data();
-		job.rfi = p.rfi;
-		job.rff = p.rff;
-		job.sc = &sc;
-		job.minsc = p.minsc;
-		job.ncolFilled = job.lastGoodCol = 0;
-	}
-};
-
 int64_t decodeLocal(int lane) { return (int64_t)lane + 0x8000; }
-int64_t decodeE2E(int lane) { return lane == -32768 ? NEG_INF : (int64_t)lane - 0x7fff; }
+int64_t decodeE2E(int lane) { return lane == -32768 ? kNegInf : (int64_t)lane - 0x7fff; }
 
 std::vector<std::tuple<size_t, size_t, int64_t>> sortedCands(const EList<DpBtCandidate>& l) {
 	std::vector<std::tuple<size_t, size_t, int64_t>> v;
@@ -162,6 +42,13 @@ std::vector<std::tuple<size_t, size_t, int64_t>> sortedCands(const EList<DpBtCan
 	std::sort(v.begin(), v.end());
 	return v;
 }
+
+// Full-matrix 16-bit fills: 8-bit lanes are not the subject here.
+struct Runner : DpRun {
+	Runner(const Problem& p, const Scoring& sc, int64_t minsc) : DpRun(p, sc, minsc, true, false) {}
+	SSEData& d() { return al->sseData(false); }
+	SSEMetrics& met() { return al->sseMet(false); }
+};
 
 struct GapCase {
 	int rdOpen, rdExt, rfOpen, rfExt, gbar;
@@ -261,12 +148,12 @@ TEST(SseI16Local, MatchesScalarDp) {
 	for (int iter = 0; iter < 400; iter++) {
 		const GapCase& g = kGapCases[iter % 4];
 		Scoring sc = makeScoring(1 + iter % 3, g.rdOpen, g.rdExt, g.rfOpen, g.rfExt, g.gbar);
-		Problem p = randomProblem(rng, 60, 80);
+		Problem p = randomProblem(rng, 1, 60, 80);
 		p.minsc = (iter % 3 == 0) ? 0 : (int64_t)(rng() % (2 * p.nrow() * sc.match(30) + 1));
-		Oracle o(p, sc, true);
-		Runner run(p, sc);
+		Oracle o(p, sc, true, 8);
+		Runner run(p, sc, p.minsc);
 		int flag = 7;
-		int64_t got = alignNucleotidesLocalSseI16(run.job, flag, false);
+		int64_t got = run.al->alignNucleotidesLocalSseI16(flag, false);
 
 		// Column maxima (spare rows included) decide the early stop.
 		size_t ncolFilled = o.ncol, lastGood = 0;
@@ -282,8 +169,8 @@ TEST(SseI16Local, MatchesScalarDp) {
 				break;
 			}
 		}
-		ASSERT_EQ(run.job.ncolFilled, ncolFilled) << iter;
-		ASSERT_EQ(run.job.lastGoodCol, lastGood) << iter;
+		ASSERT_EQ(run.al->colsFilled(), ncolFilled) << iter;
+		ASSERT_EQ(run.al->lastGoodCol(), lastGood) << iter;
 		if (best == 0) {
 			EXPECT_EQ(flag, -1);
 			EXPECT_EQ(got, MIN_I64);
@@ -291,20 +178,20 @@ TEST(SseI16Local, MatchesScalarDp) {
 			EXPECT_EQ(got, best) << iter;
 			EXPECT_EQ(flag, best < p.minsc ? -1 : 0) << iter;
 		}
-		const SSEMatrix& m = run.d.mat_;
+		const SSEMatrix& m = run.d().mat_;
 		for (size_t c = 0; c < ncolFilled; c++) {
 			EXPECT_EQ(decodeLocal(m.eltSlow(0, c, SSE_MAT_TMP)) >= 0, true);
 			for (size_t r = 0; r < o.nrow; r++) {
 				ASSERT_EQ(decodeLocal(m.helt(r, c)), o.at(o.H, r, c)) << iter << " " << r << "," << c;
 				ASSERT_EQ(decodeLocal(m.eelt(r, c)), o.at(o.E, r, c)) << iter << " " << r << "," << c;
 				ASSERT_EQ(decodeLocal(m.felt(r, c)), o.at(o.F, r, c)) << iter << " " << r << "," << c;
-				ASSERT_TRUE(cellOkLocalI16(run.d, r, c, p.mask(c), p.rd[r], p.q(r), sc));
+				ASSERT_TRUE(cellOkLocalI16(run.d(), r, c, p.mask(c), p.rd[r], p.q(r), sc));
 			}
 		}
-		EXPECT_EQ(run.met.dps, 1u);
-		EXPECT_EQ(run.met.cols, o.ncol);
-		EXPECT_EQ(run.met.cells, o.ncol * o.prow);
-		EXPECT_EQ(run.met.dpSucc + run.met.dpFail, 1u);
+		EXPECT_EQ(run.met().dps, 1u);
+		EXPECT_EQ(run.met().cols, o.ncol);
+		EXPECT_EQ(run.met().cells, o.ncol * o.prow);
+		EXPECT_EQ(run.met().dpSucc + run.met().dpFail, 1u);
 		if (flag != 0) continue;
 
 		// Candidates: cells reaching minsc that hold a match and cannot be
@@ -320,10 +207,10 @@ TEST(SseI16Local, MatchesScalarDp) {
 			}
 		}
 		std::sort(want.begin(), want.end());
-		bool any = gatherCellsNucleotidesLocalSseI16(run.job, got, run.cands, run.tried);
+		bool any = run.al->gatherCellsNucleotidesLocalSseI16(got);
 		EXPECT_EQ(any, !want.empty());
-		EXPECT_EQ(sortedCands(run.cands), want) << iter;
-		EXPECT_EQ(run.met.gathSol, want.size());
+		EXPECT_EQ(sortedCands(run.al->candidates()), want) << iter;
+		EXPECT_EQ(run.met().gathSol, want.size());
 	}
 }
 
@@ -333,45 +220,45 @@ TEST(SseI16EndToEnd, MatchesScalarDp) {
 		const GapCase& g = kGapCases[iter % 4];
 		Scoring sc = makeScoring(0, g.rdOpen, g.rdExt, g.rfOpen, g.rfExt, g.gbar);
 		ASSERT_TRUE(sc.monotone);
-		Problem p = randomProblem(rng, 60, 80);
-		Oracle o(p, sc, false);
-		int64_t best = NEG_INF;
+		Problem p = randomProblem(rng, 1, 60, 80);
+		Oracle o(p, sc, false, 8);
+		int64_t best = kNegInf;
 		for (size_t c = 0; c < o.ncol; c++) best = std::max(best, o.at(o.H, o.nrow - 1, c));
 		// Sometimes a minimum between the best and the worst last-row score.
 		// Sometimes a minimum just above the best, which fails the fill.
 		p.minsc = (iter % 2 == 0) ? -65535 : std::max<int64_t>(-65535, best - (int64_t)(rng() % 12));
-		if (iter % 5 == 4 && best > NEG_INF) p.minsc = best + 1;
-		Runner run(p, sc);
+		if (iter % 5 == 4 && best > kNegInf) p.minsc = best + 1;
+		Runner run(p, sc, p.minsc);
 		int flag = 7;
-		int64_t got = alignNucleotidesEnd2EndSseI16(run.job, flag, false);
-		if (best == NEG_INF) {
+		int64_t got = run.al->alignNucleotidesEnd2EndSseI16(flag, false);
+		if (best == kNegInf) {
 			// No alignment fits: the last row is at the bottom of the range.
 			EXPECT_EQ(got, MIN_I64) << iter;
 			EXPECT_EQ(flag, -2) << iter;
-			EXPECT_EQ(run.met.dpSat, 1u);
+			EXPECT_EQ(run.met().dpSat, 1u);
 			continue;
 		}
 		EXPECT_EQ(got, best) << iter;
 		EXPECT_EQ(flag, p.minsc > best ? -1 : 0) << iter;
-		const SSEMatrix& m = run.d.mat_;
+		const SSEMatrix& m = run.d().mat_;
 		for (size_t c = 0; c < o.ncol; c++) {
 			for (size_t r = 0; r < o.nrow; r++) {
 				ASSERT_EQ(decodeE2E(m.helt(r, c)), o.at(o.H, r, c)) << iter << " " << r << "," << c;
 				ASSERT_EQ(decodeE2E(m.eelt(r, c)), o.at(o.E, r, c)) << iter << " " << r << "," << c;
 				ASSERT_EQ(decodeE2E(m.felt(r, c)), o.at(o.F, r, c)) << iter << " " << r << "," << c;
-				ASSERT_TRUE(cellOkEnd2EndI16(run.d, r, c, p.mask(c), p.rd[r], p.q(r), sc));
+				ASSERT_TRUE(cellOkEnd2EndI16(run.d(), r, c, p.mask(c), p.rd[r], p.q(r), sc));
 			}
 		}
 		std::vector<std::tuple<size_t, size_t, int64_t>> want;
 		for (size_t c = 0; c < o.ncol; c++) {
 			int64_t h = o.at(o.H, o.nrow - 1, c);
-			if (h > NEG_INF && h >= p.minsc) want.emplace_back(o.nrow - 1, c, h);
+			if (h > kNegInf && h >= p.minsc) want.emplace_back(o.nrow - 1, c, h);
 		}
 		if (flag != 0) continue;
-		EXPECT_TRUE(gatherCellsNucleotidesEnd2EndSseI16(run.job, got, run.cands, run.tried));
-		EXPECT_EQ(sortedCands(run.cands), want) << iter;
-		EXPECT_EQ(run.met.gathSol, want.size());
-		EXPECT_EQ(run.met.dpSucc, 1u);
+		EXPECT_TRUE(run.al->gatherCellsNucleotidesEnd2EndSseI16(got));
+		EXPECT_EQ(sortedCands(run.al->candidates()), want) << iter;
+		EXPECT_EQ(run.met().gathSol, want.size());
+		EXPECT_EQ(run.met().dpSucc, 1u);
 	}
 }
 
@@ -395,43 +282,44 @@ TEST(SseI16Local, ResultFlags) {
 		// Column 0 plus a match in every later column stays below 201: the
 		// fill stops there, still counting every column.
 		p.minsc = 201;
-		Runner run(p, sc);
+		Runner run(p, sc, p.minsc);
 		int flag = 0;
-		EXPECT_EQ(alignNucleotidesLocalSseI16(run.job, flag, false), 2);
+		EXPECT_EQ(run.al->alignNucleotidesLocalSseI16(flag, false), 2);
 		EXPECT_EQ(flag, -1);
-		EXPECT_EQ(run.job.ncolFilled, 1u);
-		EXPECT_EQ(run.met.cols, 100u);
-		EXPECT_EQ(run.met.dpFail, 1u);
-		run.job.minsc = 200;
-		EXPECT_EQ(alignNucleotidesLocalSseI16(run.job, flag, false), 200);
+		EXPECT_EQ(run.al->colsFilled(), 1u);
+		EXPECT_EQ(run.met().cols, 100u);
+		EXPECT_EQ(run.met().dpFail, 1u);
+		p.minsc = 200;
+		Runner run200(p, sc, p.minsc);
+		EXPECT_EQ(run200.al->alignNucleotidesLocalSseI16(flag, false), 200);
 		EXPECT_EQ(flag, 0);
 	}
 	{  // a window of Ns: nothing scores
 		Problem p = perfectProblem(20);
 		for (auto& m : p.win) m = 16;
 		Scoring sc = makeScoring(2, 5, 3, 5, 3, 4);
-		Runner run(p, sc);
+		Runner run(p, sc, p.minsc);
 		int flag = 0;
-		EXPECT_EQ(alignNucleotidesLocalSseI16(run.job, flag, false), MIN_I64);
+		EXPECT_EQ(run.al->alignNucleotidesLocalSseI16(flag, false), MIN_I64);
 		EXPECT_EQ(flag, -1);
 	}
 	{  // a read of Ns: no positive profile score, nothing scores
 		Problem p = perfectProblem(20);
 		for (size_t i = 0; i < p.rd.length(); i++) p.rd.set(4, i);
 		Scoring sc = makeScoring(2, 5, 3, 5, 3, 4);
-		Runner run(p, sc);
+		Runner run(p, sc, p.minsc);
 		int flag = 0;
-		EXPECT_EQ(alignNucleotidesLocalSseI16(run.job, flag, false), MIN_I64);
+		EXPECT_EQ(run.al->alignNucleotidesLocalSseI16(flag, false), MIN_I64);
 		EXPECT_EQ(flag, -1);
 	}
 	{  // saturation: the fill completes, flag -2
 		Problem p = perfectProblem(700);
 		Scoring sc = makeScoring(100, 5, 3, 5, 3, 4);
-		Runner run(p, sc);
+		Runner run(p, sc, p.minsc);
 		int flag = 0;
-		EXPECT_EQ(alignNucleotidesLocalSseI16(run.job, flag, false), MIN_I64);
+		EXPECT_EQ(run.al->alignNucleotidesLocalSseI16(flag, false), MIN_I64);
 		EXPECT_EQ(flag, -2);
-		EXPECT_EQ(run.met.dpSat, 1u);
+		EXPECT_EQ(run.met().dpSat, 1u);
 	}
 }
 
@@ -440,14 +328,14 @@ TEST(SseI16, DebugRunsLeaveCountersAlone) {
 	Scoring scl = makeScoring(2, 5, 3, 5, 3, 4);
 	Scoring sce = makeScoring(0, 5, 3, 5, 3, 4);
 	for (bool local : {true, false}) {
-		Runner run(p, local ? scl : sce);
+		Runner run(p, local ? scl : sce, 0);
 		int flag = 1;
-		int64_t got = local ? alignNucleotidesLocalSseI16(run.job, flag, true)
-		                    : alignNucleotidesEnd2EndSseI16(run.job, flag, true);
+		int64_t got = local ? run.al->alignNucleotidesLocalSseI16(flag, true)
+		                    : run.al->alignNucleotidesEnd2EndSseI16(flag, true);
 		EXPECT_EQ(got, local ? 60 : 0);
 		EXPECT_EQ(flag, 0);
-		EXPECT_EQ(run.met.dps + run.met.dpSucc + run.met.cols + run.met.cells, 0u);
-		EXPECT_EQ(local ? decodeLocal(run.d.mat_.helt(29, 29)) : decodeE2E(run.d.mat_.helt(29, 29)),
+		EXPECT_EQ(run.met().dps + run.met().dpSucc + run.met().cols + run.met().cells, 0u);
+		EXPECT_EQ(local ? decodeLocal(run.d().mat_.helt(29, 29)) : decodeE2E(run.d().mat_.helt(29, 29)),
 		          local ? 60 : 0);
 	}
 }
@@ -458,26 +346,26 @@ TEST(SseI16Candidates, EndsOfMatchRuns) {
 	Scoring sc = makeScoring(2, 5, 3, 5, 3, 4);
 	Problem p = perfectProblem(12);
 	p.minsc = 10;
-	Runner run(p, sc);
+	Runner run(p, sc, p.minsc);
 	int flag = 0;
-	int64_t best = alignNucleotidesLocalSseI16(run.job, flag, false);
+	int64_t best = run.al->alignNucleotidesLocalSseI16(flag, false);
 	ASSERT_EQ(flag, 0);
-	ASSERT_TRUE(gatherCellsNucleotidesLocalSseI16(run.job, best, run.cands, run.tried));
+	ASSERT_TRUE(run.al->gatherCellsNucleotidesLocalSseI16(best));
 	bool sawEnd = false;
-	for (size_t i = 0; i < run.cands.size(); i++) {
-		const DpBtCandidate& c = run.cands[i];
+	for (size_t i = 0; i < run.al->candidates().size(); i++) {
+		const DpBtCandidate& c = run.al->candidates()[i];
 		EXPECT_FALSE(c.row == c.col && c.row != 11) << c.row;
 		if (c.row == 11 && c.col == 11) sawEnd = (c.score == 24);
 	}
 	EXPECT_TRUE(sawEnd);
 
 	p.win[8] = maskOf((p.rd[8] + 1) % 4);
-	Runner run2(p, sc);
-	best = alignNucleotidesLocalSseI16(run2.job, flag, false);
-	ASSERT_TRUE(gatherCellsNucleotidesLocalSseI16(run2.job, best, run2.cands, run2.tried));
+	Runner run2(p, sc, p.minsc);
+	best = run2.al->alignNucleotidesLocalSseI16(flag, false);
+	ASSERT_TRUE(run2.al->gatherCellsNucleotidesLocalSseI16(best));
 	bool sawRunEnd = false;
-	for (size_t i = 0; i < run2.cands.size(); i++) {
-		const DpBtCandidate& c = run2.cands[i];
+	for (size_t i = 0; i < run2.al->candidates().size(); i++) {
+		const DpBtCandidate& c = run2.al->candidates()[i];
 		EXPECT_FALSE(c.row == 8 && c.col == 8);
 		if (c.row == 7 && c.col == 7) sawRunEnd = (c.score == 16);
 	}

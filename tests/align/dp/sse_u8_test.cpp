@@ -14,6 +14,7 @@
 #include "limit.h"
 #include "metric_sets.h"
 #include "simple_func.h"
+#include "align/dp/dp_oracle.h"
 #include "sse_u8.h"
 
 namespace {
@@ -21,26 +22,9 @@ namespace {
 typedef SwSetup::DnaStr DnaStr;
 typedef SwSetup::QualStr QualStr;
 
-const int64_t kNegInf = -(int64_t(1) << 40);
-
-struct Gaps {
-	int rdOpen, rdExt, rfOpen, rfExt, gbar;
-};
-
-// Quality-aware mismatches (2 at Phred 0 .. 6 at Phred 40), N penalty 1.
-Scoring scheme(int bonus, const Gaps& g) {
-	SimpleFunc smin, nceil;
-	smin.init(SIMPLE_FUNC_LINEAR, 0.0, -0.6);
-	nceil.init(SIMPLE_FUNC_LINEAR, 0.0, 0.15);
-	return Scoring(bonus, COST_MODEL_QUALITY, 6, 2, smin, nceil, COST_MODEL_CONSTANT, 1, false,
-	               g.rdOpen - g.rdExt, g.rfOpen - g.rfExt, g.rdExt, g.rfExt, g.gbar, 0, 3);
-}
-
-int lowestBase(uint8_t mask) {
-	int s = 0;
-	while (((mask >> s) & 1) == 0) s++;
-	return s;
-}
+using dptest::Gaps;
+using dptest::kNegInf;
+using dptest::scheme;
 
 // One problem: read codes with Phred+33 qualities, and a window of masks
 // with one valid mask past its last column.
@@ -52,8 +36,14 @@ struct Problem {
 	size_t ncol() const { return rf.size() - 1; }
 	int q(size_t r) const { return qu[r] - 33; }
 
-	SseProblem view(const Scoring& sc, int64_t minsc) const {
-		return SseProblem{&rd, &qu, 0, rd.length(), rf.data(), 0, ncol(), &sc, minsc};
+	// The same problem in the shared test form.
+	dptest::Problem dp() const {
+		dptest::Problem p;
+		p.rd = rd;
+		p.qu = qu;
+		p.win = rf;
+		p.rff = ncol();
+		return p;
 	}
 };
 
@@ -100,41 +90,11 @@ Problem randomProblem(std::mt19937& g, size_t len, size_t flank) {
 	return p;
 }
 
-// Plain Gotoh DP over all rows and columns, local (floor 0, free start)
-// or end-to-end (start in the row above row 0 at any column).
-struct ScalarDp {
-	size_t nrow, ncol;
-	std::vector<int64_t> E, F, H;
+// The shared scalar DP over this problem, with 8-bit striping.
+struct ScalarDp : dptest::Oracle {
+	ScalarDp(const Problem& p, const Scoring& sc, bool local) : Oracle(p.dp(), sc, local, 16) {}
 
-	int64_t& e(size_t r, size_t c) { return E[c * nrow + r]; }
-	int64_t& f(size_t r, size_t c) { return F[c * nrow + r]; }
-	int64_t& h(size_t r, size_t c) { return H[c * nrow + r]; }
-
-	ScalarDp(const Problem& p, const Scoring& sc, bool local)
-	    : nrow(p.rd.length()), ncol(p.ncol()), E(nrow * ncol), F(nrow * ncol), H(nrow * ncol) {
-		const int64_t floor = local ? 0 : kNegInf;
-		for (size_t c = 0; c < ncol; c++) {
-			for (size_t r = 0; r < nrow; r++) {
-				size_t gbar = static_cast<size_t>(sc.gapBarrier);
-				bool barred = r < gbar || nrow - r - 1 < gbar;
-				int64_t ev = floor, fv = floor;
-				if (!barred && c > 0) {
-					ev = std::max({ev, e(r, c - 1) - sc.readGapExtend(),
-					               h(r, c - 1) - sc.readGapOpen()});
-				}
-				if (!barred && r > 0) {
-					fv = std::max({fv, f(r - 1, c) - sc.refGapExtend(),
-					               h(r - 1, c) - sc.refGapOpen()});
-				}
-				int64_t diag = r == 0 ? 0 : (c == 0 ? floor : h(r - 1, c - 1));
-				int64_t s = sc.score(p.rd[r], 1 << lowestBase(p.rf[c]), p.q(r));
-				e(r, c) = ev;
-				f(r, c) = fv;
-				h(r, c) = std::max({floor, diag + s, ev, fv});
-			}
-		}
-	}
-
+	// Largest H of the read rows of column c.
 	int64_t colMax(size_t c) {
 		int64_t m = kNegInf;
 		for (size_t r = 0; r < nrow; r++) m = std::max(m, h(r, c));
@@ -164,10 +124,6 @@ CellList sortedCands(const EList<DpBtCandidate>& l) {
 	return out;
 }
 
-bool countersZero(const SSEMetrics& m) {
-	return m.dps == 0 && m.dpSat == 0 && m.dpFail == 0 && m.dpSucc == 0 && m.cols == 0 &&
-	       m.cells == 0 && m.inner == 0 && m.fixup == 0 && m.gathSol == 0;
-}
 
 const Gaps kGapTable[] = {
     {5, 3, 5, 3, 4}, {11, 4, 8, 2, 1}, {3, 1, 4, 3, 2}, {7, 6, 4, 1, 1}, {5, 3, 5, 3, 40},
@@ -256,20 +212,29 @@ TEST(SseU8Profile, EndToEndPenaltiesAndBuiltOnce) {
 
 // -------------------------------------------------------------- local fill
 
+// A fill of the 8-bit kernels on an aligner set up for the problem.
 struct LocalRun {
+	std::unique_ptr<dptest::DpRun> run;
 	int64_t best;
 	int flag;
 	size_t ncolFilled, lastGoodCol;
-	SSEMetrics met;
+	SSEData& d() { return run->al->sseData(true); }
+	SSEMetrics& met() { return run->al->sseMet(true); }
 };
 
-LocalRun runLocal(const Problem& p, const Scoring& sc, int64_t minsc, SSEData& d, bool& built,
-                  bool debug = false) {
+LocalRun runLocal(const Problem& p, const Scoring& sc, int64_t minsc) {
 	LocalRun out;
+	out.run.reset(new dptest::DpRun(p.dp(), sc, minsc));
 	out.flag = 0;
-	out.best = alignNucleotidesLocalSseU8(p.view(sc, minsc), d, built, out.met, out.ncolFilled,
-	                                      out.lastGoodCol, out.flag, debug);
+	out.best = out.run->al->alignNucleotidesLocalSseU8(out.flag, false);
+	out.ncolFilled = out.run->al->colsFilled();
+	out.lastGoodCol = out.run->al->lastGoodCol();
 	return out;
+}
+
+uint64_t counterSum(const SSEMetrics& m) {
+	return m.dps + m.dpSat + m.dpFail + m.dpSucc + m.cols + m.cells + m.inner + m.fixup +
+	       m.gathSol;
 }
 
 TEST(SseU8Local, RandomProblemsMatchScalarDp) {
@@ -282,19 +247,18 @@ TEST(SseU8Local, RandomProblemsMatchScalarDp) {
 			Problem p = randomProblem(g, len, 20);
 			ScalarDp dp(p, sc, true);
 			int64_t minsc = std::uniform_int_distribution<int64_t>(0, 2 * len)(g);
-			SSEData d;
-			bool built = false;
-			LocalRun run = runLocal(p, sc, minsc, d, built);
+			LocalRun run = runLocal(p, sc, minsc);
+			SSEData& d = run.d();
 			const int bias = d.scoreBias_;
 			int64_t allBest = 0;
 			for (size_t c = 0; c < p.ncol(); c++) allBest = std::max(allBest, dp.colMax(c));
-			EXPECT_EQ(1u, run.met.dps);
+			EXPECT_EQ(1u, run.met().dps);
 			seen[-run.flag]++;
 			if (run.flag == -2) {
 				EXPECT_EQ(MIN_I64, run.best);
 				EXPECT_GE(allBest + bias, 255);
-				EXPECT_EQ(1u, run.met.dpSat);
-				EXPECT_EQ(0u, run.met.cols);
+				EXPECT_EQ(1u, run.met().dpSat);
+				EXPECT_EQ(0u, run.met().cols);
 				continue;
 			}
 			// Exact cells in every filled column; nothing later reaches minsc.
@@ -320,16 +284,17 @@ TEST(SseU8Local, RandomProblemsMatchScalarDp) {
 			if (ok) {
 				EXPECT_EQ(allBest, run.best);
 			}
-			EXPECT_EQ(p.ncol(), run.met.cols);
-			EXPECT_EQ(p.ncol() * ((len + 15) / 16) * 16, run.met.cells);
-			EXPECT_EQ(ok ? 1u : 0u, run.met.dpSucc);
-			EXPECT_EQ(ok ? 0u : 1u, run.met.dpFail);
+			EXPECT_EQ(p.ncol(), run.met().cols);
+			EXPECT_EQ(p.ncol() * ((len + 15) / 16) * 16, run.met().cells);
+			EXPECT_EQ(ok ? 1u : 0u, run.met().dpSucc);
+			EXPECT_EQ(ok ? 0u : 1u, run.met().dpFail);
 
 			// The same fill in debug mode: same answer, no counter moves.
-			LocalRun dbg = runLocal(p, sc, minsc, d, built, true);
-			EXPECT_EQ(run.flag, dbg.flag);
-			EXPECT_EQ(run.best, dbg.best);
-			EXPECT_TRUE(countersZero(dbg.met));
+			const uint64_t before = counterSum(run.met());
+			int dbgFlag = 7;
+			EXPECT_EQ(run.best, run.run->al->alignNucleotidesLocalSseU8(dbgFlag, true));
+			EXPECT_EQ(run.flag, dbgFlag);
+			EXPECT_EQ(before, counterSum(run.met()));
 		}
 	}
 	// The random mix must exercise all three outcomes.
@@ -351,17 +316,16 @@ TEST(SseU8Local, SaturationBound) {
 		std::string read;
 		for (size_t i = 0; i < cs.len; i++) read += "ACGT"[(i * 7 + i / 3) % 4];
 		Problem p = fixedProblem(read, 'I', "GG" + read + "CCCCCCCCCCCCCCCCCCCC" + "A");
-		SSEData d;
-		bool built = false;
-		LocalRun run = runLocal(p, sc, 10, d, built);
+		LocalRun run = runLocal(p, sc, 10);
+		SSEData& d = run.d();
 		EXPECT_EQ(6, d.scoreBias_);
 		EXPECT_EQ(cs.flag, run.flag) << cs.len;
 		EXPECT_EQ(cs.best, run.best) << cs.len;
 		if (cs.flag == -2) {
-			EXPECT_EQ(1u, run.met.dpSat);
-			EXPECT_EQ(0u, run.met.cols + run.met.cells + run.met.inner + run.met.fixup);
+			EXPECT_EQ(1u, run.met().dpSat);
+			EXPECT_EQ(0u, run.met().cols + run.met().cells + run.met().inner + run.met().fixup);
 		} else {
-			EXPECT_EQ(1u, run.met.dpSucc);
+			EXPECT_EQ(1u, run.met().dpSucc);
 		}
 	}
 }
@@ -369,12 +333,10 @@ TEST(SseU8Local, SaturationBound) {
 TEST(SseU8Local, NothingScoresGivesZeroNotMinI64) {
 	Scoring sc = scheme(2, Gaps{5, 3, 5, 3, 4});
 	Problem p = fixedProblem("AAAAAAAA", 'I', "CCCCCCCCCCNNNN" "A");
-	SSEData d;
-	bool built = false;
-	LocalRun run = runLocal(p, sc, 0, d, built);
+	LocalRun run = runLocal(p, sc, 0);
 	EXPECT_EQ(-1, run.flag);
 	EXPECT_EQ(0, run.best);
-	EXPECT_EQ(1u, run.met.dpFail);
+	EXPECT_EQ(1u, run.met().dpFail);
 }
 
 TEST(SseU8Local, EarlyStopKeepsFullColumnCount) {
@@ -382,9 +344,8 @@ TEST(SseU8Local, EarlyStopKeepsFullColumnCount) {
 	const std::string read = "ACGTTGCAACGTGGCATCGA";
 	Problem p = fixedProblem(read, 'I', read + std::string(40, 'N') + "A");
 	ScalarDp dp(p, sc, true);
-	SSEData d;
-	bool built = false;
-	LocalRun run = runLocal(p, sc, 40, d, built);
+	LocalRun run = runLocal(p, sc, 40);
+	SSEData& d = run.d();
 	EXPECT_EQ(0, run.flag);
 	EXPECT_EQ(40, run.best);
 	// Spare rows 20..31 carry the diagonal's 40 on (profile score 0), so the
@@ -392,7 +353,7 @@ TEST(SseU8Local, EarlyStopKeepsFullColumnCount) {
 	EXPECT_EQ(31u, run.lastGoodCol);
 	EXPECT_LT(run.ncolFilled, p.ncol());
 	EXPECT_GT(run.ncolFilled, 20u);
-	EXPECT_EQ(p.ncol(), run.met.cols);
+	EXPECT_EQ(p.ncol(), run.met().cols);
 	for (size_t c = 0; c < run.ncolFilled; c++) {
 		for (size_t r = 0; r < dp.nrow; r++) ASSERT_EQ(dp.h(r, c), d.mat_.helt(r, c));
 	}
@@ -400,17 +361,13 @@ TEST(SseU8Local, EarlyStopKeepsFullColumnCount) {
 
 // --------------------------------------------------------- end-to-end fill
 
-struct E2eRun {
-	int64_t best;
-	int flag;
-	SSEMetrics met;
-};
+typedef LocalRun E2eRun;
 
-E2eRun runE2e(const Problem& p, const Scoring& sc, int64_t minsc, SSEData& d, bool& built,
-              bool debug = false) {
+E2eRun runE2e(const Problem& p, const Scoring& sc, int64_t minsc) {
 	E2eRun out;
+	out.run.reset(new dptest::DpRun(p.dp(), sc, minsc));
 	out.flag = 0;
-	out.best = alignNucleotidesEnd2EndSseU8(p.view(sc, minsc), d, built, out.met, out.flag, debug);
+	out.best = out.run->al->alignNucleotidesEnd2EndSseU8(out.flag, false);
 	return out;
 }
 
@@ -424,9 +381,8 @@ TEST(SseU8End2End, RandomProblemsMatchScalarDp) {
 			Problem p = randomProblem(g, len, 15);
 			ScalarDp dp(p, sc, false);
 			int64_t minsc = std::uniform_int_distribution<int64_t>(-254, 0)(g);
-			SSEData d;
-			bool built = false;
-			E2eRun run = runE2e(p, sc, minsc, d, built);
+			E2eRun run = runE2e(p, sc, minsc);
+			SSEData& d = run.d();
 			int bestLane = 0;
 			for (size_t c = 0; c < p.ncol(); c++) {
 				bestLane = std::max(bestLane, e2eLane(dp.h(dp.nrow - 1, c)));
@@ -441,14 +397,15 @@ TEST(SseU8End2End, RandomProblemsMatchScalarDp) {
 			EXPECT_EQ(want, run.best);
 			EXPECT_EQ(want < minsc ? -1 : 0, run.flag);
 			seen[-run.flag]++;
-			EXPECT_EQ(1u, run.met.dps);
-			EXPECT_EQ(run.flag == 0 ? 1u : 0u, run.met.dpSucc);
-			EXPECT_EQ(p.ncol(), run.met.cols);
+			EXPECT_EQ(1u, run.met().dps);
+			EXPECT_EQ(run.flag == 0 ? 1u : 0u, run.met().dpSucc);
+			EXPECT_EQ(p.ncol(), run.met().cols);
 
-			E2eRun dbg = runE2e(p, sc, minsc, d, built, true);
-			EXPECT_EQ(run.best, dbg.best);
-			EXPECT_EQ(run.flag, dbg.flag);
-			EXPECT_TRUE(countersZero(dbg.met));
+			const uint64_t before = counterSum(run.met());
+			int dbgFlag = 7;
+			EXPECT_EQ(run.best, run.run->al->alignNucleotidesEnd2EndSseU8(dbgFlag, true));
+			EXPECT_EQ(run.flag, dbgFlag);
+			EXPECT_EQ(before, counterSum(run.met()));
 		}
 	}
 	EXPECT_GT(seen[0], 0);
@@ -471,15 +428,12 @@ TEST(SseU8End2End, ScoreBoundaryAtMinus254) {
 		if (cs.lastLowMis) window[59] = 'G';
 		Problem p = fixedProblem(read, 'I', window + "A");
 		if (cs.lastLowMis) p.qu[59] = '!';
-		SSEData d;
-		bool built = false;
-		E2eRun run = runE2e(p, sc, -254, d, built);
+		E2eRun run = runE2e(p, sc, -254);
 		EXPECT_EQ(cs.best, run.best) << cs.nMis;
 		EXPECT_EQ(cs.flag, run.flag) << cs.nMis;
-		EList<DpBtCandidate> cands, tried;
 		if (run.flag == 0) {
-			EXPECT_TRUE(gatherCellsNucleotidesEnd2EndSseU8(p.view(sc, -254), d, run.met, cands,
-			                                               tried, run.best));
+			EXPECT_TRUE(run.run->al->gatherCellsNucleotidesEnd2EndSseU8(run.best));
+			const EList<DpBtCandidate>& cands = run.run->al->candidates();
 			ASSERT_EQ(1u, cands.size());
 			EXPECT_EQ(59u, cands[0].row);
 			EXPECT_EQ(59u, cands[0].col);
@@ -499,9 +453,8 @@ TEST(SseU8Candidates, LocalMatchesScalarEnumeration) {
 			size_t len = std::uniform_int_distribution<size_t>(1, 60)(g);
 			Problem p = randomProblem(g, len, 20);
 			int64_t minsc = std::uniform_int_distribution<int64_t>(0, len)(g);
-			SSEData d;
-			bool built = false;
-			LocalRun run = runLocal(p, sc, minsc, d, built);
+			LocalRun run = runLocal(p, sc, minsc);
+			SSEData& d = run.d();
 			if (run.flag != 0) continue;
 			ScalarDp dp(p, sc, true);
 			CellList want;
@@ -513,15 +466,12 @@ TEST(SseU8Candidates, LocalMatchesScalarEnumeration) {
 				}
 			}
 			sortLikeAligner(want);
-			EList<DpBtCandidate> cands, tried;
-			tried.push_back(DpBtCandidate(0, 0, 1));
-			SSEMetrics met;
-			bool any = gatherCellsNucleotidesLocalSseU8(p.view(sc, minsc), d, run.lastGoodCol, met,
-			                                            cands, tried, run.best);
+			const uint64_t gathBefore = run.met().gathSol;
+			bool any = run.run->al->gatherCellsNucleotidesLocalSseU8(run.best);
+			const EList<DpBtCandidate>& cands = run.run->al->candidates();
 			EXPECT_EQ(!want.empty(), any);
 			EXPECT_EQ(want, sortedCands(cands));
-			EXPECT_EQ(want.size(), met.gathSol);
-			EXPECT_TRUE(tried.empty());
+			EXPECT_EQ(want.size(), run.met().gathSol - gathBefore);
 			if (any && !want.empty()) {
 				nonEmpty++;
 				EXPECT_LE(std::get<2>(want.front()), run.best);
@@ -539,9 +489,7 @@ TEST(SseU8Candidates, EndToEndLastRowCells) {
 		size_t len = std::uniform_int_distribution<size_t>(1, 70)(g);
 		Problem p = randomProblem(g, len, 10);
 		int64_t minsc = std::uniform_int_distribution<int64_t>(-254, 0)(g);
-		SSEData d;
-		bool built = false;
-		E2eRun run = runE2e(p, sc, minsc, d, built);
+		E2eRun run = runE2e(p, sc, minsc);
 		if (run.flag != 0) continue;
 		ScalarDp dp(p, sc, false);
 		CellList want;
@@ -550,12 +498,9 @@ TEST(SseU8Candidates, EndToEndLastRowCells) {
 			if (s >= minsc) want.emplace_back(len - 1, c, s);
 		}
 		sortLikeAligner(want);
-		EList<DpBtCandidate> cands, tried;
-		SSEMetrics gm;
-		EXPECT_TRUE(
-		    gatherCellsNucleotidesEnd2EndSseU8(p.view(sc, minsc), d, gm, cands, tried, run.best));
-		EXPECT_EQ(want, sortedCands(cands));
-		EXPECT_EQ(want.size(), gm.gathSol);
+		EXPECT_TRUE(run.run->al->gatherCellsNucleotidesEnd2EndSseU8(run.best));
+		EXPECT_EQ(want, sortedCands(run.run->al->candidates()));
+		EXPECT_EQ(want.size(), run.met().gathSol);
 		ASSERT_FALSE(want.empty());
 		EXPECT_EQ(run.best, std::get<2>(want.front()));
 	}

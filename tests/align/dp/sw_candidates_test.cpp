@@ -61,21 +61,21 @@ TEST(DpBtCandidate, SortMatchesOracleOrder) {
 	}
 }
 
-TEST(NBest, WorkedBinKeepsLowestRanked) {
+TEST(NBest, WorkedBinKeepsBestRanked) {
 	NBest<DpBtCandidate> nb;
 	nb.init(1, 2);
 	EXPECT_TRUE(nb.empty());
 	EXPECT_TRUE(nb.add(0, DpBtCandidate(0, 0, 5)));
 	EXPECT_TRUE(nb.add(0, DpBtCandidate(0, 0, 7)));
-	EXPECT_TRUE(nb.add(0, DpBtCandidate(0, 0, 3)));
-	EXPECT_FALSE(nb.add(0, DpBtCandidate(0, 0, 9)));
+	EXPECT_FALSE(nb.add(0, DpBtCandidate(0, 0, 3)));
+	EXPECT_TRUE(nb.add(0, DpBtCandidate(0, 0, 9)));
 	EXPECT_FALSE(nb.empty());
 	EList<DpBtCandidate> out;
 	out.push_back(DpBtCandidate(9, 9, 99));  // dump appends
 	nb.dump(out);
 	ASSERT_EQ(3u, out.size());
-	EXPECT_EQ(3, out[1].score);
-	EXPECT_EQ(5, out[2].score);
+	EXPECT_EQ(9, out[1].score);
+	EXPECT_EQ(7, out[2].score);
 
 	// Re-initialised over stale slots: nothing is read back.
 	nb.init(1, 2);
@@ -94,13 +94,13 @@ TEST(NBest, WorkedBinKeepsLowestRanked) {
 	ASSERT_EQ(2u, out.size());
 	EXPECT_EQ(0, out[0].fate);
 	EXPECT_EQ(BT_CAND_FATE_SUCCEEDED, out[1].fate);
-	// A full bin refuses an entry equal to its highest-ranked one.
+	// A full bin refuses an entry equal to its lowest-ranked one.
 	EXPECT_FALSE(nb.add(0, DpBtCandidate(1, 2, 4)));
 }
 
 // Offers to many diagonals, as the checkpointing fills make them, against
-// a model: each bin a list in rank order, an offer inserted after its
-// equals and the list cut back to perBin.
+// a model: each bin a list best first, an offer inserted after its equals
+// and the list cut back to perBin.
 TEST(NBest, DiagonalBinsMatchModel) {
 	std::mt19937 rng(5);
 	NBest<DpBtCandidate> nb;
@@ -118,7 +118,7 @@ TEST(NBest, DiagonalBinsMatchModel) {
 				std::vector<DpBtCandidate>& b = model[bin];
 				auto pos = std::upper_bound(b.begin(), b.end(), o,
 				                            [](const DpBtCandidate& x, const DpBtCandidate& y) {
-					                            return key(x) < key(y);
+					                            return key(x) > key(y);
 				                            });
 				bool expect = !(b.size() == perBin && pos == b.end());
 				if (expect) {

@@ -165,24 +165,31 @@ TEST(Files, MissingFilesAreSkippedWithAWarning) {
 	remove(empty.c_str());
 }
 
-TEST(FilesDeathTest, NoValidReadFileEndsTheProcess) {
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_EXIT(readAll(fmt(PAT_FASTQ), {"/nonexistent/a.fq", "/nonexistent/b.fq"}), testing::ExitedWithCode(1),
-	            "Warning: Could not open read file \"/nonexistent/a.fq\" for reading; skipping...\n"
-	            "Warning: Could not open read file \"/nonexistent/b.fq\" for reading; skipping...\n"
-	            "Error: No input read files were valid");
-	// A missing last file: every earlier read is delivered first.
+TEST(Files, NoValidReadFileIsAnErrorOfTheRun) {
+	std::string err = stderrOf([&] {
+		EXPECT_THROW(readAll(fmt(PAT_FASTQ), {"/nonexistent/a.fq", "/nonexistent/b.fq"}), int);
+	});
+	EXPECT_EQ("Warning: Could not open read file \"/nonexistent/a.fq\" for reading; skipping...\n"
+	          "Warning: Could not open read file \"/nonexistent/b.fq\" for reading; skipping...\n"
+	          "Error: No input read files were valid\n",
+	          err);
+	// A missing last file: every earlier read is delivered first, then the
+	// error reaches the thread that asked for the next read.
 	std::string good = tmpFile(fastq("r", 0, 2));
-	auto readUntilMissing = [&] {
+	int n = 0;
+	err = stderrOf([&] {
 		std::unique_ptr<PairedPatternSource> src(setupSources(fmt(PAT_FASTQ), {good, "/nonexistent/c.fq"}));
 		WrappedPatternSourcePerThread ps(*src);
 		bool success = false, done = false, paired = false;
-		int n = 0;
-		while (ps.nextReadPair(success, done, paired, false)) n++;
-		std::_Exit(n == 2 ? 0 : 3);
-	};
-	EXPECT_EXIT(readUntilMissing(), testing::ExitedWithCode(1),
-	            "c.fq\" for reading; skipping...\nError: No input read files were valid");
+		EXPECT_THROW(
+		    while (ps.nextReadPair(success, done, paired, false)) n++, int);
+		// Other threads then see the input as done.
+		EXPECT_FALSE(ps.nextReadPair(success, done, paired, false));
+		EXPECT_TRUE(done);
+	});
+	EXPECT_EQ(2, n);
+	EXPECT_NE(std::string::npos, err.find("c.fq\" for reading; skipping...\nError: No input read files were valid"))
+	    << err;
 	remove(good.c_str());
 }
 

@@ -292,6 +292,80 @@ TEST_F(SinkFixture, SeedSummaryLinesOnly) {
 	EXPECT_EQ(0u, met.reads);
 }
 
+// Seed results given as a table of per-offset entries; the totals are
+// computed from the entries as a seed search would count them.
+class TableSeedResults : public SeedResults {
+public:
+	TableSeedResults(std::vector<SeedOffsetEntry> fw, std::vector<SeedOffsetEntry> rc)
+	    : fw_(std::move(fw)), rc_(std::move(rc)) {}
+
+	size_t numOffs() const override { return fw_.size(); }
+	size_t nonzeroOffsets() const override { return nonzeroOffsetsFw() + nonzeroOffsetsRc(); }
+	size_t numRanges() const override { return numRangesFw() + numRangesRc(); }
+	size_t numElts() const override { return numEltsFw() + numEltsRc(); }
+	size_t nonzeroOffsetsFw() const override { return count(fw_, 0); }
+	size_t numRangesFw() const override { return count(fw_, 1); }
+	size_t numEltsFw() const override { return count(fw_, 2); }
+	size_t nonzeroOffsetsRc() const override { return count(rc_, 0); }
+	size_t numRangesRc() const override { return count(rc_, 1); }
+	size_t numEltsRc() const override { return count(rc_, 2); }
+	SeedOffsetEntry entry(size_t i, bool fw) const override { return fw ? fw_[i] : rc_[i]; }
+
+private:
+	static size_t count(const std::vector<SeedOffsetEntry>& v, int what) {
+		size_t n = 0;
+		for (const SeedOffsetEntry& e : v) {
+			if (!e.valid) continue;
+			n += what == 0 ? (e.nranges > 0 ? 1 : 0) : (what == 1 ? e.nranges : e.nelts);
+		}
+		return n;
+	}
+	std::vector<SeedOffsetEntry> fw_, rc_;
+};
+
+TEST_F(SinkFixture, SeedSummaryWithResults) {
+	// Forward: offsets with 0, 3 and 1 ranges (the first of them valid, so a
+	// smallest value of 0 is taken and then replaced), one invalid entry with
+	// larger numbers that must not count. Reverse complement: one valid
+	// entry only.
+	TableSeedResults sr({{true, 0, 0}, {true, 3, 12}, {false, 9, 99}, {true, 1, 2}},
+	                    {{false, 5, 5}, {false, 0, 0}, {true, 2, 7}, {false, 8, 8}});
+	Read rd;
+	makeRead(rd, "r1/1 comment", "ACGT", 1);
+	TextBuf o;
+	sink->reportSeedSummary(o, rd, 0, 0, sr);
+	EXPECT_EQ("r1/1\t8\t3\t6\t21\t4\t2\t4\t14\t4\t1\t2\t7\n",
+	          std::string(o.toZBuf(), o.length()));
+
+	SeedAlSumm s = toSeedAlSumm(sr);
+	EXPECT_EQ(3u, s.nonzTot);
+	EXPECT_EQ(2u, s.nonzFw);
+	EXPECT_EQ(1u, s.nonzRc);
+	EXPECT_EQ(6u, s.nrangeTot);
+	EXPECT_EQ(4u, s.nrangeFw);
+	EXPECT_EQ(2u, s.nrangeRc);
+	EXPECT_EQ(21u, s.neltTot);
+	EXPECT_EQ(14u, s.neltFw);
+	EXPECT_EQ(7u, s.neltRc);
+	EXPECT_EQ(1u, s.minNrangeFw);  // 0, then 3 replaces it, then 1
+	EXPECT_EQ(3u, s.maxNrangeFw);
+	EXPECT_EQ(2u, s.minNeltFw);
+	EXPECT_EQ(12u, s.maxNeltFw);
+	EXPECT_EQ(2u, s.minNrangeRc);
+	EXPECT_EQ(2u, s.maxNrangeRc);
+	EXPECT_EQ(7u, s.minNeltRc);
+	EXPECT_EQ(7u, s.maxNeltRc);
+
+	// No valid entry: every extreme stays 0.
+	TableSeedResults none({{false, 4, 4}}, {{false, 4, 4}});
+	SeedAlSumm z = toSeedAlSumm(none);
+	EXPECT_EQ(0u, z.minNrangeFw + z.maxNrangeFw + z.minNeltRc + z.maxNeltRc + z.nonzTot);
+	o.clear();
+	sink->reportSeedSummary(o, rd, 0, 0, none);
+	EXPECT_EQ("r1/1\t2\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\n",
+	          std::string(o.toZBuf(), o.length()));
+}
+
 TEST_F(SinkFixture, SelectByScoreRanksAndCutsToTies) {
 	policy(5, 0, true, true);
 	EList<AlnRes> rs, rs2;

@@ -93,6 +93,13 @@ struct Refs {
 	EList<size_t> lens;
 };
 
+// Fields of a record that start with tag.
+size_t fieldCount(const std::string& rec, const std::string& tag) {
+	size_t n = 0;
+	for (size_t p = rec.find("\t" + tag); p != std::string::npos; p = rec.find("\t" + tag, p + 1)) n++;
+	return n;
+}
+
 std::unique_ptr<SamConfig> makeConfig(const Refs& r, const Settings& s = Settings()) {
 	const auto& w = s.sw;
 	return std::unique_ptr<SamConfig>(new SamConfig(
@@ -172,12 +179,12 @@ TEST(SamHeader, LinesForATableOfSettings) {
 	} cases[] = {
 	    {"defaults", "", "", true, true, true,
 	     "@HD\tVN:1.0\tSO:unsorted\n@SQ\tSN:chr1\tLN:5000\n@SQ\tSN:chr2\tLN:123\n"
-	     "@PG\tID:tovra\tPN:tovra\tVN:0.1.0-beta\n"},
+	     "@PG\tID:tovra\tPN:tovra\tVN:0.1.0-beta\tCL:tovra-align -x idx\n"},
 	    {"no @SQ", "", "", true, false, true,
-	     "@HD\tVN:1.0\tSO:unsorted\n@PG\tID:tovra\tPN:tovra\tVN:0.1.0-beta\n"},
+	     "@HD\tVN:1.0\tSO:unsorted\n@PG\tID:tovra\tPN:tovra\tVN:0.1.0-beta\tCL:tovra-align -x idx\n"},
 	    {"no header", "", "", false, false, false, ""},
 	    {"read group id alone", "\tID:grp", "", true, false, true,
-	     "@HD\tVN:1.0\tSO:unsorted\n@RG\tID:grp\n@PG\tID:tovra\tPN:tovra\tVN:0.1.0-beta\n"},
+	     "@HD\tVN:1.0\tSO:unsorted\n@RG\tID:grp\n@PG\tID:tovra\tPN:tovra\tVN:0.1.0-beta\tCL:tovra-align -x idx\n"},
 	    {"read group with fields", "\tID:grp", "\tSM:x\tPL:illumina", false, true, false,
 	     "@SQ\tSN:chr1\tLN:5000\n@SQ\tSN:chr2\tLN:123\n@RG\tID:grp\tSM:x\tPL:illumina\n"},
 	};
@@ -196,7 +203,7 @@ TEST(SamHeader, ReadAndReferenceNames) {
 	noTrunc.truncQname = false;
 	auto c = makeConfig(r);
 	auto nt = makeConfig(r, noTrunc);
-	std::string n255(255, 'q'), n256(256, 'q');
+	std::string n254(254, 'q'), n255(255, 'q');
 	struct Case {
 		std::string name;
 		bool mate;
@@ -210,13 +217,14 @@ TEST(SamHeader, ReadAndReferenceNames) {
 	    {"read7/1", false, c.get(), "read7/1"},
 	    {"read7/1 comment", true, c.get(), "read7/1"},
 	    {"r x/1", true, c.get(), "r"},
-	    {"/1", true, c.get(), ""},
+	    {"/1", true, c.get(), "*"},  // a QNAME is never empty
 	    {"1", true, c.get(), "1"},
-	    {"", false, c.get(), ""},
-	    {n255, false, c.get(), n255},
-	    {n256, false, c.get(), n255},
-	    {n256, false, nt.get(), n256},
-	    {n256 + "/1", true, c.get(), n255},
+	    {"", false, c.get(), "*"},
+	    {" lead", false, c.get(), "*"},
+	    {n254, false, c.get(), n254},
+	    {n255, false, c.get(), n254},  // the SAM limit
+	    {n255, false, nt.get(), n255},
+	    {n255 + "/1", true, c.get(), n254},
 	};
 	for (const Case& k : cases) {
 		TextBuf name, o;
@@ -281,6 +289,20 @@ TEST_F(Fixture, UnpairedRecords) {
 	EXPECT_EQ("r1\t0\tchr2\t1\t42\t10M\t*\t0\t0\tACGTACGTAC\tABCDEFGHIJ\tAS:i:-2\tXS:i:-9"
 	          "\tXN:i:0\tXM:i:0\tXO:i:0\tXG:i:0\tNM:i:0\tMD:Z:10\tYT:Z:UU\n",
 	          single(*c, rd, &res, S(-9)));
+	// A spliced record gets XS:A for its strand, so its second-best score is
+	// written as ZS:i; no tag appears twice, also with the seed's ZS:i on.
+	EditList sed = edits({splice(5, 200, 2)});
+	AlnRes sp;
+	align(sp, 0, 99, true, 10, sed, -5, 0, 0);
+	sp.setMateParams(ALN_RES_TYPE_UNPAIRED_MATE1, nullptr, AlnFlags());
+	EXPECT_EQ("r1\t0\tchr1\t100\t42\t5M200N5M\t*\t0\t0\tACGTACGTAC\tABCDEFGHIJ\tAS:i:-5\tZS:i:-9"
+	          "\tXN:i:0\tXM:i:0\tXO:i:0\tXG:i:0\tNM:i:0\tMD:Z:10\tYT:Z:UU\tXS:A:+\n",
+	          single(*c, rd, &sp, S(-9)));
+	auto zs = makeConfig(refs, Settings().on({ZS}));
+	const std::string rec = single(*zs, rd, &sp, S(-9));
+	EXPECT_EQ(1u, fieldCount(rec, "ZS:i:")) << rec;
+	EXPECT_EQ(1u, fieldCount(rec, "XS:A:")) << rec;
+	EXPECT_EQ(0u, fieldCount(rec, "XS:i:")) << rec;
 }
 
 TEST_F(Fixture, UnalignedSecondaryAndEmptyReads) {

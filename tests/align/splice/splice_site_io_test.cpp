@@ -35,19 +35,16 @@ TEST_F(SpliceDBTest, SkippedRecordsAndWhitespace) {
 		std::string printed;
 	};
 	const std::vector<Case> cases = {
-	    {"unknown reference skipped", "chrX 1 2 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n"},
-	    {"names are case-sensitive", "CHR1 1 2 +\n", ""},
 	    {"repeated record kept once", "chr1 5 9 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n"},
 	    {"empty file", "", ""},
 	    {"blank lines", "\n\n  \t\n\r\n", ""},
 	    {"no newline at the end", "chr1 5 9 +\nchr2 7 8 -", "chr1\t5\t9\t+\nchr2\t7\t8\t-\n"},
 	    {"fields across lines and CRLF", "chr1\r\n5   9\t.\r\nchr1 3 4 +\r\n",
 	     "chr1\t3\t4\t+\nchr1\t5\t9\t.\n"},
-	    {"a name with a blank cannot be matched", "chr 3 1 2\n", ""},
 	    {"order within a reference", "chr1 500 900 -\nchr1 500 900 +\nchr1 100 2000 .\n",
 	     "chr1\t100\t2000\t.\nchr1\t500\t900\t+\nchr1\t500\t900\t-\n"},
 	    {"references in index order", "chr2 1 5 +\nchr1 9 10 +\n", "chr1\t9\t10\t+\nchr2\t1\t5\t+\n"},
-	    {"no check of coordinates", "chr1 900 100 +\n", "chr1\t900\t100\t+\n"},
+	    {"right at the last position", "chr1 10 4999 +\n", "chr1\t10\t4999\t+\n"},
 	};
 	for (const Case& c : cases) {
 		auto db = makeDB();
@@ -56,6 +53,37 @@ TEST_F(SpliceDBTest, SkippedRecordsAndWhitespace) {
 		EXPECT_EQ("", testing::internal::GetCapturedStderr()) << c.what;
 		EXPECT_EQ(c.printed, printed(*db)) << c.what;
 		EXPECT_TRUE(db->repOk());
+	}
+}
+
+TEST_F(SpliceDBTest, RecordsThatDoNotFitAreCountedInOneWarning) {
+	struct Case {
+		const char* what;
+		std::string text;
+		std::string printed;
+		const char* count;
+	};
+	const std::vector<Case> cases = {
+	    {"unknown reference", "chrX 1 2 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n", "skipped 1 "},
+	    {"names are case-sensitive", "CHR1 1 2 +\n", "", "skipped 1 "},
+	    {"a name with a blank cannot be matched", "chr 3 1 2\n", "", "skipped 1 "},
+	    {"left above right", "chr1 900 100 +\n", "", "skipped 1 "},
+	    {"left equal to right", "chr1 900 900 +\n", "", "skipped 1 "},
+	    {"right at the reference's end", "chr2 10 5000 +\nchr2 10 20 -\n", "chr2\t10\t20\t-\n",
+	     "skipped 1 "},
+	    {"all ones", "chr1 4294967295 4294967295 +\n", "", "skipped 1 "},
+	    {"several, counted together", "chrX 1 2 +\nchr1 5 9 +\nchr1 9 5 +\nchr3 1 2 -\n",
+	     "chr1\t5\t9\t+\n", "skipped 3 "},
+	};
+	for (const Case& c : cases) {
+		auto db = makeDB();
+		testing::internal::CaptureStderr();
+		readText(*db, c.text);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.printed, printed(*db)) << c.what;
+		EXPECT_NE(std::string::npos, err.find(c.count)) << c.what << ": " << err;
+		EXPECT_NE(std::string::npos, err.find("sites.txt")) << c.what << ": " << err;
+		EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << c.what << ": " << err;
 	}
 }
 

@@ -173,8 +173,8 @@ TEST_F(SpliceDBTest, ExactLookupAndStrandVariants) {
 
 TEST_F(SpliceDBTest, InclusiveWindows) {
 	auto db = makeDB();
-	// Junctions with right (and left) at 984..1016.
-	for (uint32_t x = 984; x <= 1016; x++) readText(*db, "chr1 " + std::to_string(x) + " " +
+	// Junctions with right at 984..1016 and left one below.
+	for (uint32_t x = 984; x <= 1016; x++) readText(*db, "chr1 " + std::to_string(x - 1) + " " +
 	                                                     std::to_string(x) + " +\n");
 	std::vector<Key> l = leftSites(*db, 0, 1000, 16);
 	ASSERT_EQ(16u, l.size());

@@ -19,11 +19,16 @@
 
 class SpliceDBTest : public testing::Test {
 protected:
+	static const size_t kRefLen = 5000;
+
 	static void SetUpTestSuite() {
 		char tmpl[] = "/tmp/tovra_splice_XXXXXX";
 		ASSERT_NE(mkdtemp(tmpl), nullptr);
 		dir_ = new std::string(tmpl);
-		FastaInputs in({">chr1\nACGTACGTAC\n>chr2\nGGGGCCCC\n>chr 3\nTTTTAAAA\n"});
+		// Each reference holds kRefLen bases; only the lengths matter here.
+		std::string seq;
+		for (size_t i = 0; i < kRefLen; i++) seq += "ACGT"[i % 4];
+		FastaInputs in({">chr1\n" + seq + "\n>chr2\n" + seq + "\n>chr 3\n" + seq + "\n"});
 		EList<RefRecord> szs;
 		BitPairReference::szsFromFasta(in.list(), *dir_ + "/idx", false,
 		                               RefReadInParams(false, 0, false, false), szs, false);

@@ -1,0 +1,63 @@
+#include "align_arg_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Maximal runs of characters other than blank and tab.
+std::vector<std::string> splitWords(const std::string& line) {
+	std::vector<std::string> words;
+	size_t i = 0;
+	while (i < line.size()) {
+		while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
+		size_t j = i;
+		while (j < line.size() && line[j] != ' ' && line[j] != '\t') j++;
+		if (j > i) words.push_back(line.substr(i, j - i));
+		i = j;
+	}
+	return words;
+}
+
+}  // namespace
+
+int runArgFile(int argc, const char** argv, const AlignRun& run) {
+	if (argc < 3 || strcmp(argv[1], "-A") != 0) return run(argc, argv);
+	const char* file = argv[2];
+	std::ifstream in(file);
+	if (!in.is_open()) {
+		std::cerr << "Error: could not open argument file \"" << file << "\" for reading"
+		          << std::endl;
+		return 1;
+	}
+	int status = 0;
+	bool ranOne = false;
+	std::string line;
+	for (uint64_t lineno = 1; std::getline(in, line); lineno++) {
+		if (line.size() > kMaxArgLine) {
+			std::cerr << "Error: line " << lineno << " of argument file \"" << file << "\" has "
+			          << line.size() << " characters, more than the " << kMaxArgLine
+			          << " allowed; it is not run" << std::endl;
+			status = 1;
+			ranOne = true;
+			continue;
+		}
+		const std::vector<std::string> words = splitWords(line);
+		if (words.empty()) continue;
+		std::vector<const char*> args;
+		args.push_back(argv[0]);
+		for (const std::string& w : words) args.push_back(w.c_str());
+		const int n = (int)args.size();
+		args.push_back(nullptr);
+		status = run(n, args.data());
+		ranOne = true;
+	}
+	if (!ranOne) {
+		std::cerr << "Warning: No arg strings parsed from " << file << std::endl;
+		return 0;
+	}
+	return status;
+}

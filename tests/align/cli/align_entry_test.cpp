@@ -1,0 +1,147 @@
+// The tovra-align program's entry: positional arguments, the version block,
+// argument files and every row of the error table, run as a process.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "align_cli_util.h"
+
+using namespace aligncli;
+
+namespace {
+
+const std::string kDemo = std::string(TOVRA_TEST_DATA) + "/demo";
+
+class AlignEntry : public testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		scratch_ = new Scratch();
+		ok_ = scratch_->buildIndex(kDemo + "/genome.fa", "idx");
+	}
+	static void TearDownTestSuite() {
+		delete scratch_;
+		scratch_ = nullptr;
+	}
+	void SetUp() override { ASSERT_TRUE(ok_); }
+
+	static Outcome align(const std::string& args) { return scratch_->align(args); }
+	static std::string path(const std::string& n) { return scratch_->path(n); }
+
+	static Scratch* scratch_;
+	static bool ok_;
+};
+
+Scratch* AlignEntry::scratch_ = nullptr;
+bool AlignEntry::ok_ = false;
+
+const std::string kReads = kDemo + "/reads_1.fq";
+
+bool has(const std::string& text, const std::string& part) {
+	return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(AlignEntry, ErrorsOfTheEntry) {
+	const std::string internal = "Error: Encountered internal Zorlen 2 exception (#1)\n";
+	struct Case {
+		const char* what;
+		std::string args;
+		std::vector<std::string> want;  // parts of standard error, in order
+		bool internalLine;
+	} cases[] = {
+	    {"nothing given", "", {"No index, query, or output file specified!\n", "Usage:"}, false},
+	    {"index only", "-x idx", {"Usage:", "***\nError: Must specify at least one read input with -U/-1/-2\n"},
+	     false},
+	    {"read list of commas", "-x idx ,,,", {"Tokenized query file list was empty!\n", "Usage:"},
+	     false},
+	    {"-A alone is an unknown option", "-A", {"Usage:", internal, "Command: "}, true},
+	    {"extra parameter", "-x idx -U " + kReads + " -S o.sam extra",
+	     {"Extra parameter(s) specified: \"extra\"\n", internal}, true},
+	    {"extra parameters with mates",
+	     "-x idx -1 " + kReads + " -2 " + kReads + " -S o.sam e1 e2",
+	     {"Extra parameter(s) specified: \"e1\", \"e2\"\n",
+	      "Note that if <mates> files are specified using -1/-2, a <singles> file cannot\n"
+	      "also be specified.  Please run zorlen separately for mates and singles.\n",
+	      internal},
+	     true},
+	    {"index not found", "-x nosuch -U " + kReads,
+	     {"Could not locate a Zorlen index corresponding to basename \"nosuch\"\n", internal}, true},
+	    {"option error wins over --version", "--version --threads 0", {internal}, true},
+	    {"timer line before the error", "-t -x nosuch -U " + kReads,
+	     {"Overall time: ", internal}, true},
+	    {"output that cannot be written", "-x idx -U " + kReads + " -S /nonexistent/dir/o.sam",
+	     {"Error: Could not open alignment output file /nonexistent/dir/o.sam\n", internal}, true},
+	    {"no valid read file", "-x idx -U /nonexistent/r.fq -S o.sam",
+	     {"Error: No input read files were valid\n", internal}, true},
+	};
+	for (const Case& c : cases) {
+		Outcome r = align(c.args);
+		EXPECT_EQ(1, r.status) << c.what << "\n" << r.err;
+		size_t at = 0;
+		for (const std::string& part : c.want) {
+			size_t p = r.err.find(part, at);
+			EXPECT_NE(std::string::npos, p) << c.what << ": missing \"" << part << "\" in\n" << r.err;
+			if (p != std::string::npos) at = p + part.size();
+		}
+		EXPECT_EQ(c.internalLine, has(r.err, "internal Zorlen 2 exception")) << c.what;
+		if (c.internalLine) {
+			// The command line, every argument followed by a blank.
+			EXPECT_TRUE(has(r.err, "Command: " + kAlign + " ")) << c.what;
+			EXPECT_EQ(' ', r.err[r.err.size() - 2]) << c.what;
+		}
+	}
+}
+
+TEST_F(AlignEntry, UsageScreenEndsWithStatusZero) {
+	Outcome r = align("--help");
+	EXPECT_EQ(0, r.status);
+	EXPECT_TRUE(has(r.out, "Usage:"));
+	EXPECT_FALSE(has(r.err, "exception"));
+}
+
+TEST_F(AlignEntry, VersionBlock) {
+	Outcome r = align("--version");
+	EXPECT_EQ(0, r.status) << r.err;
+	std::vector<std::string> l = lines(r.out);
+	ASSERT_EQ(7u, l.size()) << r.out;
+	EXPECT_EQ(kAlign + " version 0.1.0-beta", l[0]);
+	EXPECT_EQ("64-bit", l[1]);
+	EXPECT_EQ(0u, l[4].find("Compiler: "));
+	EXPECT_EQ(0u, l[5].find("Options: "));
+	EXPECT_EQ("Sizeof {int, long, long long, void*, size_t, off_t}: {4, 8, 8, 8, 8, 8}", l[6]);
+}
+
+TEST_F(AlignEntry, PositionalIndexReadsAndOutput) {
+	Outcome r = align("idx " + kReads + " pos.sam");
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_TRUE(has(r.err, "Warning: Output file 'pos.sam' was specified without -S.  This will not "
+	                       "work in future Zorlen 2 versions.  Please use -S instead.\n"))
+	    << r.err;
+	const std::string sam = readAll(path("pos.sam"));
+	EXPECT_EQ(60u, records(sam).size());
+	EXPECT_EQ(0u, sam.find("@HD\tVN:1.0\tSO:unsorted\n"));
+}
+
+TEST_F(AlignEntry, ArgumentFileRunsEachLineWithItsOwnCommandLine) {
+	writeFile(path("args.txt"), "-x nosuch -U " + kReads + "\n  \n\t-x idx -U " + kReads +
+	                                " -S a2.sam -u 3\n");
+	Outcome r = align("-A args.txt");
+	EXPECT_EQ(0, r.status) << r.err;  // the last line's status
+	EXPECT_TRUE(has(r.err, "Could not locate a Zorlen index")) << r.err;
+	const std::string sam = readAll(path("a2.sam"));
+	EXPECT_EQ(3u, records(sam).size());
+	// The @PG line carries only the second run's command line.
+	EXPECT_TRUE(has(sam, "\tCL:" + kAlign + " -x idx -U " + kReads + " -S a2.sam -u 3\n"))
+	    << sam;
+	writeFile(path("args2.txt"), "-x idx -U " + kReads + " -S b.sam -u 1\n-x nosuch -U r\n");
+	EXPECT_EQ(1, align("-A args2.txt").status);
+	Outcome missing = align("-A /nonexistent/args.txt");
+	EXPECT_EQ(1, missing.status);
+	EXPECT_TRUE(has(missing.err, "/nonexistent/args.txt")) << missing.err;
+	writeFile(path("blank.txt"), "\n \t\n");
+	Outcome blank = align("-A blank.txt");
+	EXPECT_EQ(0, blank.status);
+	EXPECT_EQ("Warning: No arg strings parsed from blank.txt\n", blank.err);
+}

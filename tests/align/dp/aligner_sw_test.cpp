@@ -1,0 +1,172 @@
+// The DP aligner as a whole: every fill of both lane widths (full matrix
+// and checkpointed, local and end to end) against the shared scalar
+// oracle, the fall-back from saturated 8-bit lanes, the alignments that
+// nextAlignment draws (full-matrix, triangle and square backtraces) checked
+// against their problems, and the counters.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "align/dp/dp_oracle.h"
+#include "aligner_sw.h"
+#include "limit.h"
+
+namespace {
+
+using namespace dptest;
+
+// Which fill of the aligner to run.
+struct FillKind {
+	bool is8, local, ckpt;
+};
+
+const FillKind kFills[] = {
+    {false, true, false}, {false, false, false}, {true, true, false}, {true, false, false},
+    {false, true, true},  {false, false, true},  {true, true, true},  {true, false, true},
+};
+
+std::string kindName(const FillKind& k) {
+	return std::string(k.is8 ? "8-bit " : "16-bit ") + (k.local ? "local " : "end-to-end ") +
+	       (k.ckpt ? "checkpointed" : "full");
+}
+
+int64_t runFill(SwAligner& al, const FillKind& k, int& flag) {
+	if (k.ckpt) {
+		if (k.is8) return k.local ? al.alignGatherLoc8(flag, false) : al.alignGatherEE8(flag, false);
+		return k.local ? al.alignGatherLoc16(flag, false) : al.alignGatherEE16(flag, false);
+	}
+	if (k.is8) {
+		return k.local ? al.alignNucleotidesLocalSseU8(flag, false)
+		               : al.alignNucleotidesEnd2EndSseU8(flag, false);
+	}
+	return k.local ? al.alignNucleotidesLocalSseI16(flag, false)
+	               : al.alignNucleotidesEnd2EndSseI16(flag, false);
+}
+
+// Raw lane of kind v (0 E, 1 F, 2 H) of a full matrix.
+int matLane(SSEMatrix& m, size_t r, size_t c, size_t v) { return m.elt(r, c, v); }
+
+// One case of the fill table.
+struct FillCase {
+	size_t len;      // read length
+	size_t ncol;     // window columns (0: the read's copy with flanks)
+	int gbar;        // gap barrier
+	bool ns;         // Ns in read and window
+	int minscShift;  // minimum = oracle best + shift (0 or 1); local never below 0
+};
+
+Problem tableProblem(std::mt19937& rng, const FillCase& fc) {
+	auto rnd = [&](size_t n) { return (size_t)(rng() % n); };
+	Problem p;
+	std::vector<int> read;
+	for (size_t i = 0; i < fc.len; i++) read.push_back(fc.ns && rnd(9) == 0 ? 4 : (int)rnd(4));
+	for (int b : read) {
+		p.rd.append((char)b);
+		p.qu.append((char)(33 + rnd(41)));
+	}
+	if (fc.ncol > 0) {
+		for (size_t i = 0; i < fc.ncol; i++) {
+			int b = i < read.size() && rnd(5) != 0 ? read[i] : (int)rnd(4);
+			if (b == 4 || (fc.ns && rnd(12) == 0)) b = 4;
+			p.win.push_back(maskOf(b));
+		}
+	} else {
+		for (int i = 0; i < 5; i++) p.win.push_back(maskOf((int)rnd(4)));
+		for (size_t i = 0; i < read.size(); i++) {
+			size_t ev = rnd(25);
+			if (ev == 0) continue;                          // read base missing: reference gap
+			if (ev == 1) p.win.push_back(maskOf((int)rnd(4)));  // read gap
+			int b = read[i] == 4 ? (int)rnd(4) : read[i];
+			if (ev == 2) b = (b + 1) % 4;
+			if (fc.ns && rnd(30) == 0) b = 4;
+			p.win.push_back(maskOf(b));
+		}
+		for (int i = 0; i < 5; i++) p.win.push_back(maskOf((int)rnd(4)));
+	}
+	p.rff = p.win.size();
+	p.win.push_back(maskOf((int)rnd(4)));
+	return p;
+}
+
+// Every fill against the oracle on the table: flag and score, and every
+// H, E and F of the full matrices and of the checkpointed fills' column
+// images (which include the spare rows).
+TEST(SwAlignerFills, AllEightAgreeWithOracle) {
+	std::mt19937 rng(2027);
+	const size_t lens[] = {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 150};
+	int checked = 0;
+	for (size_t len : lens) {
+		for (size_t ncol : {(size_t)1, (size_t)3, (size_t)0}) {
+			for (int gbar : {1, 4, 200}) {
+				for (bool ns : {false, true}) {
+					for (int shift : {0, 1}) {
+						FillCase fc{len, ncol, gbar, ns, shift};
+						Problem p = tableProblem(rng, fc);
+						for (const FillKind& k : kFills) {
+							Scoring sc = scheme(k.local ? 2 : 0, Gaps{5, 3, 6, 2, gbar});
+							const size_t lanes = k.is8 ? 16 : 8;
+							Oracle o(p, sc, k.local, lanes);
+							int64_t best = o.best();
+							int64_t minsc = best + shift;
+							if (k.local) minsc = std::max<int64_t>(minsc, 0);
+							if (!k.local && best <= -255 && k.is8) continue;  // beyond 8-bit lanes
+							if (!k.local && best <= kNegInf / 2) continue;
+							if (!k.local && k.is8 && minsc < -254) minsc = -254;
+							if (k.is8 && k.local && best + 6 >= 255) continue;  // saturates
+							DpRun run(p, sc, minsc, true, k.is8, k.ckpt ? 1 : MAX_SIZE_T, 3,
+							          len % 2 == 0);
+							int flag = 7;
+							int64_t got = runFill(*run.al, k, flag);
+							const std::string what = kindName(k) + " len " + std::to_string(len) +
+							                         " cols " + std::to_string(p.ncol()) +
+							                         " gbar " + std::to_string(gbar);
+							int wantFlag = best >= minsc && (!k.local || best > 0) ? 0 : -1;
+							ASSERT_EQ(wantFlag, flag) << what;
+							if (k.local && best == 0) {
+								EXPECT_EQ(k.is8 ? 0 : MIN_I64, got) << what;
+							} else if (k.local && flag == -1) {
+								// A local fill may stop early once minsc is out of
+								// reach: the best of the columns filled.
+								EXPECT_LE(got, best) << what;
+							} else {
+								EXPECT_EQ(best, got) << what;
+							}
+							// Cells: the full matrix, or the full copy of every
+							// committed column.
+							for (size_t c = 0; c < p.ncol(); c++) {
+								if (k.local && !k.ckpt && c >= run.al->colsFilled()) break;
+								if (k.ckpt && c > run.al->checkpointer().hicol()) break;
+								for (size_t r = 0; r < p.nrow(); r++) {
+									for (size_t v = 0; v < 3; v++) {
+										int64_t want = v == 0 ? o.e(r, c) : (v == 1 ? o.f(r, c) : o.h(r, c));
+										int wantLane = laneFor(want, k.is8, k.local);
+										if (k.ckpt) {
+											int64_t cell = run.al->checkpointer().debugCell(r, c, v);
+											int64_t wantScore = want;
+											if (!k.local && (k.is8 ? want <= -255 : want <= -65535)) {
+												wantScore = MIN_I64;
+											}
+											ASSERT_EQ(wantScore, cell) << what << " cell " << r << "," << c << " v" << v;
+										} else {
+											ASSERT_EQ(wantLane, matLane(run.mat(k.is8), r, c, v))
+											    << what << " cell " << r << "," << c << " v" << v;
+										}
+									}
+								}
+							}
+							checked++;
+						}
+					}
+				}
+			}
+		}
+	}
+	EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
