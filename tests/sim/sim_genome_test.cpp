@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rnaseq_sim.h"
+#include "sim_test_util.h"
 
 using namespace rnasim;
 
@@ -13,13 +14,7 @@ namespace {
 
 // A few Mbp: big enough for every feature the generator plants.
 const SimGenome& midGenome() {
-	static const SimGenome g = [] {
-		GenomeParams p;
-		p.seed = 11;
-		p.totalBases = 3000000;
-		p.numSeqs = 4;
-		return makeGenome(p);
-	}();
+	static const SimGenome g = sim_test::testGenome(11, 3000000, 4);
 	return g;
 }
 
@@ -33,24 +28,16 @@ double identity(const std::string& a, const std::string& b) {
 } // namespace
 
 TEST(SimGenome, SameSeedSameGenomeOtherSeedOther) {
-	GenomeParams p;
-	p.totalBases = 400000;
-	p.numSeqs = 3;
-	p.seed = 5;
-	const SimGenome a = makeGenome(p), b = makeGenome(p);
+	const SimGenome a = sim_test::testGenome(5, 400000, 3), b = sim_test::testGenome(5, 400000, 3);
 	EXPECT_EQ(a.seqs, b.seqs);
 	ASSERT_EQ(a.transcripts.size(), b.transcripts.size());
 	for (size_t i = 0; i < a.transcripts.size(); i++) EXPECT_EQ(a.transcripts[i].name, b.transcripts[i].name);
-	p.seed = 6;
-	EXPECT_NE(a.seqs, makeGenome(p).seqs);
+	EXPECT_NE(a.seqs, sim_test::testGenome(6, 400000, 3).seqs);
 }
 
 TEST(SimGenome, SizesAndAlphabet) {
 	for (uint64_t bases : {200000ULL, 3000000ULL}) {
-		GenomeParams p;
-		p.totalBases = bases;
-		p.numSeqs = 3;
-		const SimGenome g = bases == 3000000ULL ? midGenome() : makeGenome(p);
+		const SimGenome g = bases == 3000000ULL ? midGenome() : sim_test::testGenome(1, bases, 3);
 		EXPECT_EQ(g.totalBases(), bases);
 		EXPECT_GE(g.seqs.size(), 3u);
 		ASSERT_EQ(g.names.size(), g.seqs.size());
@@ -150,11 +137,7 @@ TEST(SimGenome, PseudogenesAndDuplicationCopyTheirSource) {
 }
 
 TEST(SimGenome, LargeGenomeReachesLongIntrons) {
-	GenomeParams p;
-	p.seed = 3;
-	p.totalBases = 12000000;
-	p.numSeqs = 3;
-	const SimGenome g = makeGenome(p);
+	const SimGenome g = sim_test::testGenome(3, 12000000, 3);
 	uint64_t longest = 0;
 	for (const Intron& in : g.introns()) longest = std::max(longest, in.end - in.start);
 	EXPECT_GT(longest, 100000u);

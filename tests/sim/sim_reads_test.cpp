@@ -9,19 +9,14 @@
 
 #include "cigar_blocks.h"
 #include "rnaseq_sim.h"
+#include "sim_test_util.h"
 
 using namespace rnasim;
 
 namespace {
 
 const SimGenome& genome() {
-	static const SimGenome g = [] {
-		GenomeParams p;
-		p.seed = 21;
-		p.totalBases = 1500000;
-		p.numSeqs = 3;
-		return makeGenome(p);
-	}();
+	static const SimGenome g = sim_test::testGenome(21, 1500000, 3);
 	return g;
 }
 
@@ -161,11 +156,7 @@ TEST(SimReads, MatesFaceEachOtherOnOneTranscript) {
 }
 
 TEST(SimFiles, DatasetRoundTrips) {
-	GenomeParams gp;
-	gp.seed = 8;
-	gp.totalBases = 300000;
-	gp.numSeqs = 3;
-	const SimGenome g = makeGenome(gp);
+	const SimGenome g = sim_test::testGenome(8, 300000, 3);
 	ReadParams rp;
 	rp.count = 300;
 	rp.paired = true;

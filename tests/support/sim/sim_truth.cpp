@@ -102,17 +102,30 @@ void writeIntrons(const SimGenome& g, const std::string& path) {
 	if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
-std::vector<TruthRecord> readTruth(const std::string& path) {
+namespace {
+
+// Calls row(fields, line number) for each line that is neither blank nor a
+// '#' comment; a line of fewer than minFields fields is malformed.
+template <typename Row>
+void forEachRow(const std::string& path, size_t minFields, Row row) {
 	std::ifstream in(path);
 	if (!in) throw std::runtime_error("cannot read " + path);
-	std::vector<TruthRecord> out;
 	std::string line;
 	size_t n = 0;
 	while (std::getline(in, line)) {
 		n++;
 		if (line.empty() || line[0] == '#') continue;
 		const std::vector<std::string> f = splitTabs(line);
-		if (f.size() < 6) bad(path, n);
+		if (f.size() < minFields) bad(path, n);
+		row(f, n);
+	}
+}
+
+} // namespace
+
+std::vector<TruthRecord> readTruth(const std::string& path) {
+	std::vector<TruthRecord> out;
+	forEachRow(path, 6, [&](const std::vector<std::string>& f, size_t n) {
 		bool ok = true;
 		TruthRecord t;
 		t.name = f[0];
@@ -124,21 +137,13 @@ std::vector<TruthRecord> readTruth(const std::string& path) {
 		if (!ok || mate > 2 || t.pos == 0 || (f[4] != "+" && f[4] != "-") || t.name.empty() || t.cigar.empty()) bad(path, n);
 		t.reverse = f[4] == "-";
 		out.push_back(t);
-	}
+	});
 	return out;
 }
 
 std::vector<TruthIntron> readIntrons(const std::string& path) {
-	std::ifstream in(path);
-	if (!in) throw std::runtime_error("cannot read " + path);
 	std::vector<TruthIntron> out;
-	std::string line;
-	size_t n = 0;
-	while (std::getline(in, line)) {
-		n++;
-		if (line.empty() || line[0] == '#') continue;
-		const std::vector<std::string> f = splitTabs(line);
-		if (f.size() < 4) bad(path, n);
+	forEachRow(path, 4, [&](const std::vector<std::string>& f, size_t n) {
 		bool ok = true;
 		TruthIntron t;
 		t.ref = f[0];
@@ -147,7 +152,7 @@ std::vector<TruthIntron> readIntrons(const std::string& path) {
 		if (!ok || t.first == 0 || t.last < t.first || (f[3] != "+" && f[3] != "-")) bad(path, n);
 		t.minus = f[3] == "-";
 		out.push_back(t);
-	}
+	});
 	return out;
 }
 
