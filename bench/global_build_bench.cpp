@@ -73,8 +73,9 @@ void build(const std::string& fa, const std::string& base, bool packed) {
 	uint64_t tot = fastaRefReadSizes(in, szs, p, nullptr, seqs).first;
 	TStr text;
 	Ebwt<uint32_t> e;
-	ebwtBuildGlobal(e, text, packed, 0, 1, 6, 4, 10, base, true, true, 0xffffffffu, 0xffffffffu, 4,
-	                1024, in, szs, (uint32_t)tot, p, 0, -1, false, true, false);
+	IndexBuildParams bp;
+	bp.packed = packed;
+	ebwtBuildGlobal(e, text, base, in, szs, (uint32_t)tot, p, bp);
 	fclose(f);
 }
 

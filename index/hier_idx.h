@@ -49,10 +49,9 @@ class HierEbwt : public Ebwt<index_t> {
 	typedef Ebwt<index_t> PARENT;
 
 public:
-	HierEbwt(const std::string& in, int color, int needEntireReverse, bool fw, int32_t overrideOffRate,
-	         int32_t offRatePlus, bool useMm, bool useShmem, bool mmSweep, bool loadNames,
-	         bool loadSASamp, bool loadFtab, bool loadRstarts, bool verbose, bool startVerbose,
-	         bool passMemExc, bool sanityCheck, bool skipLoading);
+	// Reads the global index's header unless p.deferRead; the local indexes
+	// come with loadIntoMemory or readIntoMemory.
+	HierEbwt(const std::string& in, const IndexLoadParams& p);
 
 	~HierEbwt();
 

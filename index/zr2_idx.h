@@ -22,6 +22,7 @@
 #include "ebwt_params.h"
 #include "elist.h"
 #include "index_file_cursor.h"
+#include "index_load_params.h"
 #include "index_words.h"
 #include "processor_support.h"
 #include "ptr_wrap.h"
@@ -34,12 +35,13 @@ class Ebwt {
 public:
 	static constexpr index_t ALL_ONES = std::numeric_limits<index_t>::max();
 
-	// Reading constructor: unless deferRead, reads the header, the number of
+	// Reading constructor: unless p.deferRead, reads the header, the number of
 	// references and their lengths (the arrays come with readIntoMemory).
-	Ebwt(const std::string& in, int color, int requireEntireRev, bool fw, int32_t requestedOffRate,
-	     int32_t offRateIncrease, bool useMm, bool useShmem, bool mmSweep, bool readNames,
-	     bool readSamples, bool readKmerTables, bool readFragments, bool verbose, bool startVerbose,
-	     bool passOnAllocFailure, bool sanityCheck, bool deferRead);
+	Ebwt(const std::string& in, const IndexLoadParams& p);
+
+	// The settings of p that outlive the construction, and the file names of
+	// base `in`; reads nothing.
+	void takeSettings(const std::string& in, const IndexLoadParams& p);
 
 	// Field defaults of an object that has read nothing: no files, no arrays,
 	// unset parameters. Building constructors start from here too.

@@ -30,9 +30,9 @@ void driver(const std::string& base) {
 	const bool color = readEbwtColor(located);
 	// Both FASTA forms load the whole index; the packed form takes only the
 	// reference lengths from it.
-	std::unique_ptr<HierEbwt<uint32_t, uint16_t> > ebwt(new HierEbwt<uint32_t, uint16_t>(
-	    located, color ? 1 : 0, -1, true, -1, 0, false, false, false, true, true, true, true, false,
-	    false, false, false, false));
+	IndexLoadParams lp;
+	lp.color = color ? 1 : 0;
+	std::unique_ptr<HierEbwt<uint32_t, uint16_t> > ebwt(new HierEbwt<uint32_t, uint16_t>(located, lp));
 	ebwt->loadIntoMemory(-1, -1, true, true, true, true, verbose != 0);
 	if (refFromEbwt) {
 		print_index_sequences(std::cout, *ebwt);

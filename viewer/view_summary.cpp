@@ -20,8 +20,11 @@ void print_index_summary(const std::string& base, std::ostream& out) {
 	const int32_t flagsRev = Ebwt<uint32_t>::readFlags(base + ".rev");
 	const bool color = readEbwtColor(base);
 	const bool entireReverse = readEntireReverse(base + ".rev");
-	Ebwt<uint32_t> ebwt(base, color ? 1 : 0, -1, true, -1, 0, false, false, false, true, false,
-	                    false, false, verbose != 0, verbose != 0, false, false, false);
+	IndexLoadParams lp;
+	lp.color = color ? 1 : 0;
+	lp.readSamples = lp.readKmerTables = lp.readFragments = false;
+	lp.verbose = lp.startVerbose = verbose != 0;
+	Ebwt<uint32_t> ebwt(base, lp);
 	EList<std::string> names;
 	readEbwtRefnames(base, names);
 	// Negated in 64 bits: a damaged flag word may be the smallest int32.

@@ -153,13 +153,32 @@ void driver(const std::string& infile, EList<std::string>& infiles, const std::s
 	checkGlobalBuildInput(szs, offRate, period);
 	const std::string idxFiles[2] = {outfile + ".1.zr2", outfile + ".2.zr2"};
 	claimOutputFiles(idxFiles, 2);
-	HierEbwt32 h(outfile, 0, 1, reverse == 0, -1, 0, false, false, false, true, true, true, true,
-	             verbose != 0, false, autoMem, sanityCheck != 0, true);
+	IndexLoadParams lp;
+	lp.requireEntireRev = 1;
+	lp.fw = reverse == 0;
+	lp.verbose = verbose != 0;
+	lp.passOnAllocFailure = autoMem;
+	lp.sanityCheck = sanityCheck != 0;
+	lp.deferRead = true;  // the build writes the files first
+	HierEbwt32 h(outfile, lp);
+	IndexBuildParams bp;
+	bp.packed = packed;
+	bp.fw = reverse == 0;
+	bp.lineRate = lineRate;
+	bp.offRate = offRate;
+	bp.ftabChars = ftabChars;
+	bp.localOffRate = localOffRate;
+	bp.localFtabChars = localFtabChars;
+	bp.bmax = bmax;
+	bp.bmaxSqrtMult = bmaxMultSqrt;
+	bp.bmaxDivN = bmaxDivN;
+	bp.dcv = period;
+	bp.seed = (uint32_t)seed;
+	bp.verbose = verbose != 0;
+	bp.autoMem = autoMem;
+	bp.sanityCheck = sanityCheck != 0;
 	TStr s;
-	hierEbwtBuild(h, s, packed, 0, 1, lineRate, offRate, ftabChars, localOffRate, localFtabChars,
-	              outfile, reverse == 0, !entireSA, bmax, bmaxMultSqrt, bmaxDivN, period, in.kept,
-	              szs, (uint32_t)sztot.first, refparams, (uint32_t)seed, -1, verbose != 0, autoMem,
-	              sanityCheck != 0);
+	hierEbwtBuild(h, s, outfile, in.kept, szs, (uint32_t)sztot.first, refparams, bp);
 	if (verbose) h.eh().print(std::cout);
 	if (sanityCheck) restoreCheck(h, in.kept, szs, refparams, reverse);
 }

@@ -23,6 +23,7 @@
 #include "bwt_writer.h"
 #include "diff_sample.h"
 #include "fasta_appender.h"
+#include "index_build_params.h"
 #include "index_word_out.h"
 #include "ptr_wrap.h"
 #include "ref_join.h"
@@ -152,11 +153,10 @@ void nextMemFitParams(int attempt, uint32_t& bmax, int& dcv);
 template <typename TStr>
 void ebwtInitFromVector(Ebwt<uint32_t>& e, TStr& s, EList<FileBuf*>& is, EList<RefRecord>& szs,
                         uint32_t sztot, const RefReadInParams& refparams, std::ostream& out1,
-                        std::ostream& out2, bool useBlockwise, uint32_t bmax,
-                        uint32_t bmaxSqrtMult, uint32_t bmaxDivN, int dcv, uint32_t seed,
-                        bool verbose) {
-	(void)useBlockwise;
+                        std::ostream& out2, const IndexBuildParams& bp) {
 	const bool autoMem = e._passOnAllocFailure;
+	const bool verbose = bp.verbose;
+	int dcv = bp.dcv;  // lowered by memory fitting
 	ebwtSay(e, "Calculating joined length");
 	const uint32_t jlen = joinedLen<uint32_t>(szs);
 	ebwtSay(e, "Writing header");
@@ -197,7 +197,7 @@ void ebwtInitFromVector(Ebwt<uint32_t>& e, TStr& s, EList<FileBuf*>& is, EList<R
 		throw 1;
 	}
 
-	uint32_t bucket = initialBucketBound((uint32_t)s.length(), bmax, bmaxSqrtMult, bmaxDivN,
+	uint32_t bucket = initialBucketBound((uint32_t)s.length(), bp.bmax, bp.bmaxSqrtMult, bp.bmaxDivN,
 	                                     e.verbose());
 	int attempt = 0;
 	bool firstAttempt = true;
@@ -250,7 +250,7 @@ void ebwtInitFromVector(Ebwt<uint32_t>& e, TStr& s, EList<FileBuf*>& is, EList<R
 				}
 			}
 			ebwtSay(e, "Constructing suffix-array element generator");
-			KarkkainenBlockwiseSA<TStr> bsa(s, bucket, (uint32_t)dcv, seed, e._sanity, autoMem,
+			KarkkainenBlockwiseSA<TStr> bsa(s, bucket, (uint32_t)dcv, bp.seed, e._sanity, autoMem,
 			                                e.verbose(), std::cout);
 			assert_eq((uint64_t)bsa.size(), (uint64_t)s.length() + 1);
 			assert(bsa.suffixItrIsReset());

@@ -24,36 +24,34 @@ uint64_t maxGlobalTextLength(int32_t offRate);
 // nor a power of two of at least 4 (periods above 4096 are lowered to it).
 void checkGlobalBuildInput(const EList<RefRecord>& szs, int32_t offRate, int dcv);
 
+// Builds the global index of the joined text of the inputs (sztot bases in
+// the records szs) into `e`, a fresh object, and base file's .1/.2 files;
+// s, an empty text, is left holding the joined text.
 template <typename TStr>
-void ebwtBuildGlobal(Ebwt<uint32_t>& e, TStr& s, bool packed, int color, int needEntireReverse,
-                     int32_t lineRate, int32_t offRate, int32_t ftabChars, const std::string& file,
-                     bool fw, bool useBlockwise, uint32_t bmax, uint32_t bmaxSqrtMult,
-                     uint32_t bmaxDivN, int dcv, EList<FileBuf*>& is, EList<RefRecord>& szs,
-                     uint32_t sztot, const RefReadInParams& refparams, uint32_t seed,
-                     int32_t overrideOffRate, bool verbose, bool passMemExc, bool sanityCheck) {
-	(void)needEntireReverse;
-	checkGlobalBuildInput(szs, offRate, dcv);
+void ebwtBuildGlobal(Ebwt<uint32_t>& e, TStr& s, const std::string& file, EList<FileBuf*>& is,
+                     EList<RefRecord>& szs, uint32_t sztot, const RefReadInParams& refparams,
+                     const IndexBuildParams& bp) {
+	checkGlobalBuildInput(szs, bp.offRate, bp.dcv);
 	e._toBe = currentlyBigEndian();
-	e._requestedOffRate = overrideOffRate;
-	e._verbose = verbose;
-	e._passOnAllocFailure = passMemExc;
-	e._sanity = sanityCheck;
-	e._fw = fw;
+	e._requestedOffRate = bp.overrideOffRate;
+	e._verbose = bp.verbose;
+	e._passOnAllocFailure = bp.autoMem;
+	e._sanity = bp.sanityCheck;
+	e._fw = bp.fw;
 	e._zOff = e._zByte = 0xffffffffu;
 	e._zPair = -1;
 	e._nPat = e._fragCount = 0;
-	e._eh.init(joinedLen<uint32_t>(szs), lineRate, offRate, ftabChars, color != 0,
+	e._eh.init(joinedLen<uint32_t>(szs), bp.lineRate, bp.offRate, bp.ftabChars, bp.color != 0,
 	           refparams.reverse == 1);
 	e._popcntEnabled = ProcessorSupport().POPCNTenabled();
 	e._in1Name = file + ".1.zr2";
 	e._in2Name = file + ".2.zr2";
-	e._packed = packed;
+	e._packed = bp.packed;
 	std::ofstream fout1, fout2;
 	openIndexFileForWriting(fout1, e._in1Name);
 	openIndexFileForWriting(fout2, e._in2Name);
 
-	ebwtInitFromVector(e, s, is, szs, sztot, refparams, fout1, fout2, useBlockwise, bmax,
-	                   bmaxSqrtMult, bmaxDivN, dcv, seed, verbose);
+	ebwtInitFromVector(e, s, is, szs, sztot, refparams, fout1, fout2, bp);
 
 	closeAndCheckIndexFiles(e, fout1, e._in1Name, fout2, e._in2Name);
 	ebwtSay(e, "Re-opening _in1 and _in2 as input streams");
@@ -62,7 +60,7 @@ void ebwtBuildGlobal(Ebwt<uint32_t>& e, TStr& s, bool packed, int color, int nee
 		assert(!e.isInMemory());
 		// Either state of the entire-reverse bit is accepted: a mirror index
 		// made by reversing each sequence carries none.
-		e.readIntoMemory(color, -1, true, true, true, false, nullptr, false, true, false);
+		e.readIntoMemory(bp.color, -1, true, true, true, false, nullptr, false, true, false);
 		e.evictFromMemory();
 		assert(!e.isInMemory());
 	}

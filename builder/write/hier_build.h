@@ -53,19 +53,19 @@ void cutWindowText(const TStr& joined, uint64_t joinedLen, uint64_t off, uint32_
 // Builds the pass's hierarchical index into h, an object made with its
 // reading deferred. s: an empty text, left holding the pass's joined text.
 // Failures report their message and throw 1; allocation failures leave as
-// std::bad_alloc when passMemExc is set. The .5/.6 files are registered for
+// std::bad_alloc when bp.autoMem is set. The .5/.6 files are registered for
 // removal once opened.
 template <typename TStr>
-void hierEbwtBuild(HierEbwt32& h, TStr& s, bool packed, int color, int needEntireReverse,
-                   int32_t lineRate, int32_t offRate, int32_t ftabChars, int32_t localOffRate,
-                   int32_t localFtabChars, const std::string& file, bool fw, bool useBlockwise,
-                   uint32_t bmax, uint32_t bmaxSqrtMult, uint32_t bmaxDivN, int dcv,
-                   EList<FileBuf*>& is, EList<RefRecord>& szs, uint32_t sztot,
-                   const RefReadInParams& refparams, uint32_t seed, int32_t overrideOffRate,
-                   bool verbose, bool passMemExc, bool sanityCheck) {
-	ebwtBuildGlobal(h, s, packed, color, needEntireReverse, lineRate, offRate, ftabChars, file, fw,
-	                useBlockwise, bmax, bmaxSqrtMult, bmaxDivN, dcv, is, szs, sztot, refparams, seed,
-	                overrideOffRate, verbose, passMemExc, sanityCheck);
+void hierEbwtBuild(HierEbwt32& h, TStr& s, const std::string& file, EList<FileBuf*>& is,
+                   EList<RefRecord>& szs, uint32_t sztot, const RefReadInParams& refparams,
+                   const IndexBuildParams& bp) {
+	ebwtBuildGlobal(h, s, file, is, szs, sztot, refparams, bp);
+	// Every window's index: the local sample rate and k-mer length, quiet.
+	IndexBuildParams local = bp;
+	local.offRate = bp.localOffRate;
+	local.ftabChars = bp.localFtabChars;
+	local.overrideOffRate = -1;
+	local.verbose = false;
 	h.clearLocalEbwts();
 	h._refSpans.clear();
 	h._in5 = h._in6 = -1;
@@ -86,8 +86,8 @@ void hierEbwtBuild(HierEbwt32& h, TStr& s, bool packed, int color, int needEntir
 	writeI32(fout5, (int32_t)h._localCount, be);
 	writeI32(fout5, eh._lineRate, be);
 	writeI32(fout5, 2, be);
-	writeI32(fout5, localOffRate, be);
-	writeI32(fout5, localFtabChars, be);
+	writeI32(fout5, bp.localOffRate, be);
+	writeI32(fout5, bp.localFtabChars, be);
 	int32_t flags = 1;
 	if (eh._color) flags |= 2;
 	if (eh._entireReverse) flags |= 4;
@@ -110,9 +110,8 @@ void hierEbwtBuild(HierEbwt32& h, TStr& s, bool packed, int color, int needEntir
 			// Owned by the list before it is built, so a failure frees it.
 			LocalEbwt16* le = new LocalEbwt16();
 			h._localEbwts.back().push_back(le);
-			buildLocalIndex(*le, wtext, (uint32_t)r, (uint32_t)(k * local_index_step), packed, color,
-			                lineRate, localOffRate, localFtabChars, fw, dcv, recs, refparams, seed,
-			                fout5, fout6, -1, false, passMemExc, sanityCheck);
+			buildLocalIndex(*le, wtext, (uint32_t)r, (uint32_t)(k * local_index_step), recs, refparams,
+			                fout5, fout6, local);
 			joinedOff += prefixLen;
 		}
 	}
@@ -125,7 +124,7 @@ void hierEbwtBuild(HierEbwt32& h, TStr& s, bool packed, int color, int needEntir
 	ebwtSay(h, "Re-opening _in5 and _in5 as input streams");
 	if (h._sanity) {
 		ebwtSay(h, "Sanity-checking Zr2");
-		h.readIntoMemory(color, -1, true, true, true, false, nullptr, false, true, false);
+		h.readIntoMemory(bp.color, -1, true, true, true, false, nullptr, false, true, false);
 		hierSanityCheckAll(h, refparams.reverse);
 		h.evictFromMemory();
 		assert(!h.isInMemory());

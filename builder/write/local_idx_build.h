@@ -15,6 +15,7 @@
 #include "bwt_writer.h"
 #include "ds.h"
 #include "hier_idx.h"
+#include "index_build_params.h"
 #include "index_word_out.h"
 #include "ref_join.h"
 #include "ref_read.h"
@@ -22,20 +23,19 @@
 typedef LocalEbwt<uint16_t, uint32_t> LocalEbwt16;
 
 // The parameters of a local index, derived from its window's records: what
-// a local index holds before anything is written.
-inline void initLocalParams(LocalEbwt16& e, bool packed, int color, int lineRate, int offRate,
-                            int ftabChars, bool fw, const EList<RefRecord>& szs,
-                            const RefReadInParams& rp, int32_t overrideOffRate, bool verbose,
-                            bool passMemExc, bool sanity) {
+// a local index holds before anything is written. bp's offRate and
+// ftabChars are the local index's own.
+inline void initLocalParams(LocalEbwt16& e, const EList<RefRecord>& szs, const RefReadInParams& rp,
+                            const IndexBuildParams& bp) {
 	e._toBe = currentlyBigEndian();
-	e._requestedOffRate = overrideOffRate;
-	e._verbose = verbose;
-	e._passOnAllocFailure = passMemExc;
-	e._sanity = sanity;
-	e._fw = fw;
-	e._eh.init(joinedLen<uint16_t>(szs), lineRate, offRate, ftabChars, color != 0,
+	e._requestedOffRate = bp.overrideOffRate;
+	e._verbose = bp.verbose;
+	e._passOnAllocFailure = bp.autoMem;
+	e._sanity = bp.sanityCheck;
+	e._fw = bp.fw;
+	e._eh.init(joinedLen<uint16_t>(szs), bp.lineRate, bp.offRate, bp.ftabChars, bp.color != 0,
 	           rp.reverse == 1);
-	e._packed = packed;
+	e._packed = bp.packed;
 }
 
 // Flushes both local index streams; a failed one prints the disk-full
@@ -53,16 +53,15 @@ inline void checkLocalStreams(std::ostream& out5, std::ostream& out6) {
 // Builds the local index of one window into `e` (a fresh object) and
 // appends its record to out5 and its samples to out6. text: the window's
 // bases (reversed in a whole-text mirror pass); szs: the window's records,
-// the first marked first. Write failures print a message and throw 1;
-// allocation failures leave as std::bad_alloc when passMemExc is set.
+// the first marked first; bp's offRate and ftabChars are the local index's.
+// Write failures print a message and throw 1; allocation failures leave as
+// std::bad_alloc when bp.autoMem is set.
 template <typename TStr>
 void buildLocalIndex(LocalEbwt16& e, const TStr& text, uint32_t tidx, uint32_t windowStart,
-                     bool packed, int color, int lineRate, int offRate, int ftabChars, bool fw,
-                     int dcv, const EList<RefRecord>& szs, const RefReadInParams& rp,
-                     uint32_t seed, std::ostream& out5, std::ostream& out6,
-                     int32_t overrideOffRate, bool verbose, bool passMemExc, bool sanity) {
-	initLocalParams(e, packed, color, lineRate, offRate, ftabChars, fw, szs, rp, overrideOffRate,
-	                verbose, passMemExc, sanity);
+                     const EList<RefRecord>& szs, const RefReadInParams& rp, std::ostream& out5,
+                     std::ostream& out6, const IndexBuildParams& bp) {
+	const bool verbose = bp.verbose;
+	initLocalParams(e, szs, rp, bp);
 	e._tidx = tidx;
 	e._windowStart = windowStart;
 	assert(e._eh.repOk());
@@ -100,8 +99,8 @@ void buildLocalIndex(LocalEbwt16& e, const TStr& text, uint32_t tidx, uint32_t w
 		if (verbose) std::cout << "Constructing suffix-array element generator" << std::endl;
 		// One bucket larger than the text: no splitters, the whole
 		// suffix array as a single block.
-		KarkkainenBlockwiseSA<TStr> sa(text, (uint32_t)len + 1, (uint32_t)dcv, seed, sanity,
-		                               passMemExc, verbose, std::cout);
+		KarkkainenBlockwiseSA<TStr> sa(text, (uint32_t)len + 1, (uint32_t)bp.dcv, bp.seed,
+		                               bp.sanityCheck, bp.autoMem, verbose, std::cout);
 		assert(sa.suffixItrIsReset());
 		assert_eq(sa.size(), (size_t)len + 1);
 		if (verbose) std::cout << "Converting suffix-array elements to index image" << std::endl;

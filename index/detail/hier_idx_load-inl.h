@@ -15,11 +15,20 @@ LocalEbwt<index_t, full_index_t>::LocalEbwt(
     int32_t offRate, int32_t ftabChars, bool useMm, bool useShmem, bool mmSweep, bool loadNames,
     bool loadSASamp, bool loadFtab, bool loadRstarts, bool verbose, bool startVerbose,
     bool passMemExc, bool sanityCheck)
-    : PARENT(in, color, needEntireReverse, fw, overrideOffRate, offRatePlus, useMm, useShmem,
-             mmSweep, loadNames, loadSASamp, loadFtab, loadRstarts, verbose, startVerbose,
-             passMemExc, sanityCheck, true),
+    : PARENT(),
       _tidx(0),
       _windowStart(0) {
+	// The window reads itself from the open local files: the base part only
+	// takes the run's settings and reads nothing by name.
+	IndexLoadParams p;
+	p.fw = fw;
+	p.overrideOffRate = overrideOffRate;
+	p.useMm = useMm;
+	p.useShmem = useShmem;
+	p.verbose = verbose;
+	p.passOnAllocFailure = passMemExc;
+	p.sanityCheck = sanityCheck;
+	this->takeSettings(in, p);
 	readIntoMemory(in5, in6, mmFile5, mmFile6, tidx, localOffset, switchEndian, mmPos5, mmPos6, color,
 	               needEntireReverse, loadSASamp, loadFtab, loadRstarts, false, lineRate, offRate,
 	               ftabChars, mmSweep, loadNames, startVerbose);
@@ -101,15 +110,8 @@ void LocalEbwt<index_t, full_index_t>::readIntoMemory(
 }
 
 template <typename index_t, typename local_index_t>
-HierEbwt<index_t, local_index_t>::HierEbwt(const std::string& in, int color, int needEntireReverse,
-                                           bool fw, int32_t overrideOffRate, int32_t offRatePlus,
-                                           bool useMm, bool useShmem, bool mmSweep, bool loadNames,
-                                           bool loadSASamp, bool loadFtab, bool loadRstarts,
-                                           bool verbose, bool startVerbose, bool passMemExc,
-                                           bool sanityCheck, bool skipLoading)
-    : PARENT(in, color, needEntireReverse, fw, overrideOffRate, offRatePlus, useMm, useShmem,
-             mmSweep, loadNames, loadSASamp, loadFtab, loadRstarts, verbose, startVerbose,
-             passMemExc, sanityCheck, skipLoading),
+HierEbwt<index_t, local_index_t>::HierEbwt(const std::string& in, const IndexLoadParams& p)
+    : PARENT(in, p),
       _numRefs(0),
       _refSpans(1),
       _localEbwts(1),

@@ -35,26 +35,26 @@ Ebwt<index_t>::Ebwt()
       _packed(false) {}
 
 template <typename index_t>
-Ebwt<index_t>::Ebwt(const std::string& in, int color, int requireEntireRev, bool fw,
-                    int32_t requestedOffRate, int32_t offRateIncrease, bool useMm, bool useShmem,
-                    bool mmSweep, bool readNames, bool readSamples, bool readKmerTables,
-                    bool readFragments, bool verbose, bool startVerbose, bool passOnAllocFailure,
-                    bool sanityCheck, bool deferRead)
-    : Ebwt() {
-	_requestedOffRate = requestedOffRate;
-	_verbose = verbose;
-	_passOnAllocFailure = passOnAllocFailure;
-	_sanity = sanityCheck;
-	_fw = fw;
-	_useMm = useMm;
-	_useShmem = useShmem;
+void Ebwt<index_t>::takeSettings(const std::string& in, const IndexLoadParams& p) {
+	_requestedOffRate = p.overrideOffRate;
+	_verbose = p.verbose;
+	_passOnAllocFailure = p.passOnAllocFailure;
+	_sanity = p.sanityCheck;
+	_fw = p.fw;
+	_useMm = p.useMm;
+	_useShmem = p.useShmem;
 	_in1Name = in + ".1.zr2";
 	_in2Name = in + ".2.zr2";
-	if (deferRead) return;
-	readIntoMemory(color, fw ? -1 : requireEntireRev, readSamples, readKmerTables, readFragments,
-	               true, &_eh, mmSweep, readNames, startVerbose);
-	if (offRateIncrease > 0 && _requestedOffRate == -1) {
-		_requestedOffRate = _eh._offRate + offRateIncrease;
+}
+
+template <typename index_t>
+Ebwt<index_t>::Ebwt(const std::string& in, const IndexLoadParams& p) : Ebwt() {
+	takeSettings(in, p);
+	if (p.deferRead) return;
+	readIntoMemory(p.color, p.fw ? -1 : p.requireEntireRev, p.readSamples, p.readKmerTables,
+	               p.readFragments, true, &_eh, p.mmSweep, p.readNames, p.startVerbose);
+	if (p.offRateIncrease > 0 && _requestedOffRate == -1) {
+		_requestedOffRate = _eh._offRate + p.offRateIncrease;
 	}
 	if (_requestedOffRate > _eh._offRate) _eh.setOffRate(_requestedOffRate);
 }

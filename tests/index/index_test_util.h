@@ -44,16 +44,20 @@ inline std::string randomSeq(std::mt19937& rng, size_t len) {
 // The global index read fully, by descriptor or mapped.
 inline std::unique_ptr<Ebwt<uint32_t> > loadGlobal(const std::string& base, bool fw = true,
                                                    bool useMm = false, int32_t offRate = -1) {
-	std::unique_ptr<Ebwt<uint32_t> > e(new Ebwt<uint32_t>(base, -1, -1, fw, offRate, 0, useMm, false,
-	                                                       false, true, true, true, true, false,
-	                                                       false, false, false, false));
+	IndexLoadParams lp;
+	lp.color = -1;
+	lp.fw = fw;
+	lp.overrideOffRate = offRate;
+	lp.useMm = useMm;
+	std::unique_ptr<Ebwt<uint32_t> > e(new Ebwt<uint32_t>(base, lp));
 	e->readIntoMemory(-1, -1, true, true, true, false, nullptr, false, true, false);
 	return e;
 }
 
 inline std::unique_ptr<HierEbwt<> > loadHier(const std::string& base, bool useMm = false) {
-	std::unique_ptr<HierEbwt<> > h(new HierEbwt<>(base, 0, -1, true, -1, 0, useMm, false, false, true,
-	                                              true, true, true, false, false, false, false, false));
+	IndexLoadParams lp;
+	lp.useMm = useMm;
+	std::unique_ptr<HierEbwt<> > h(new HierEbwt<>(base, lp));
 	h->loadIntoMemory(0, -1, true, true, true, true, false);
 	return h;
 }

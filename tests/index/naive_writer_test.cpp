@@ -110,8 +110,9 @@ TEST_F(IndexDirTest, MirrorWindowsAreReversed) {
 	for (uint32_t v : rec) EXPECT_EQ(w.next(4), v);
 	const uint32_t body[] = {1, 7, 2, 0, 0, 5, 2, 0, 0};
 	for (uint32_t v : body) EXPECT_EQ(w.next(2), v);
-	HierEbwt<> h(base(), 0, -1, false, -1, 0, false, false, false, true, true, true, true, false, false,
-	             false, false, false);
+	IndexLoadParams lp;
+	lp.fw = false;
+	HierEbwt<> h(base(), lp);
 	h.loadIntoMemory(0, -1, true, true, true, true, false);
 	SString<char> text;
 	h._localEbwts[0][0]->restore(text);

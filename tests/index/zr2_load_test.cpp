@@ -68,8 +68,7 @@ TEST_F(IndexDirTest, ReadMappedAndSwappedAgree) {
 TEST_F(IndexDirTest, HeaderOnlyEvictAndReload) {
 	std::mt19937 rng(5);
 	naive::writeIndex(base(), someRefs(rng), naive::Options());
-	HierEbwt<> h(base(), 0, -1, true, -1, 0, false, false, false, true, true, true, true, false, false,
-	             false, false, false);
+	HierEbwt<> h(base(), IndexLoadParams());
 	EXPECT_FALSE(h.isInMemory());
 	ASSERT_EQ(h.nPat(), 3u);
 	EXPECT_EQ(h.plen()[1], 70000u);
@@ -92,8 +91,11 @@ TEST_F(IndexDirTest, HeaderOnlyEvictAndReload) {
 	EXPECT_EQ(h._localEbwts[1].size(), windows);
 	EXPECT_EQ(h.refnames().size(), 3u);
 	// A mirror requirement reads the global header only, and no local file.
-	HierEbwt<> m(base(), 0, 1, false, -1, 0, false, false, false, true, true, true, true, false, false,
-	             false, false, true);
+	IndexLoadParams lp;
+	lp.requireEntireRev = 1;
+	lp.fw = false;
+	lp.deferRead = true;
+	HierEbwt<> m(base(), lp);
 	m.readIntoMemory(0, 0, true, true, true, false, nullptr, false, true, false);
 	EXPECT_TRUE(m.isInMemory());
 }

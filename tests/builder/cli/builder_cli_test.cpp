@@ -293,10 +293,12 @@ TEST_F(BuilderCli, MirrorWindowsAreReversedForwardWindows) {
 	                  "NNNN" + randomDna(rng, 20) + "\n");
 	Outcome r = run("-q g.fa m");
 	ASSERT_EQ(0, r.status) << r.err;
-	HierEbwt<> fw(path("m"), 0, -1, true, -1, 0, false, false, false, false, true, true, true, false,
-	              false, false, false, true);
-	HierEbwt<> bw(path("m.rev"), 0, -1, false, -1, 0, false, false, false, false, true, true, true,
-	              false, false, false, false, true);
+	IndexLoadParams lp;
+	lp.readNames = false;
+	lp.deferRead = true;
+	HierEbwt<> fw(path("m"), lp);
+	lp.fw = false;
+	HierEbwt<> bw(path("m.rev"), lp);
 	fw.loadIntoMemory(0, -1, true, true, true, false, false);
 	bw.loadIntoMemory(0, -1, true, true, true, false, false);
 	ASSERT_EQ(2u, fw._localEbwts.size());

@@ -81,10 +81,21 @@ protected:
 		int seqs = 0;
 		RefReadInParams p(false, o.reverse, false, false);
 		uint64_t tot = fastaRefReadSizes(in.list(), szs, p, nullptr, seqs).first;
+		IndexBuildParams bp;
+		bp.packed = o.packed;
+		bp.fw = o.reverse == 0;
+		bp.offRate = o.offRate;
+		bp.ftabChars = o.ftabChars;
+		bp.bmax = o.bmax;
+		bp.bmaxSqrtMult = o.bmaxSqrtMult;
+		bp.bmaxDivN = o.bmaxDivN;
+		bp.dcv = o.dcv;
+		bp.seed = o.seed;
+		bp.verbose = o.verbose;
+		bp.autoMem = o.autoMem;
+		bp.sanityCheck = o.sanity;
 		Ebwt<uint32_t> e;
-		ebwtBuildGlobal(e, text, o.packed, 0, 1, 6, o.offRate, o.ftabChars, base, o.reverse == 0,
-		                true, o.bmax, o.bmaxSqrtMult, o.bmaxDivN, o.dcv, in.list(), szs,
-		                (uint32_t)tot, p, o.seed, -1, o.verbose, o.autoMem, o.sanity);
+		ebwtBuildGlobal(e, text, base, in.list(), szs, (uint32_t)tot, p, bp);
 		EXPECT_FALSE(e.isInMemory());
 	}
 	void build(const std::string& base, const std::vector<naive::Ref>& refs, const BuildOpts& o) {
@@ -219,8 +230,9 @@ TEST_F(GlobalIndexTest, LoadsRestoresAndPassesChecks) {
 		o.sanity = true;  // the builder reads the index back itself too
 		SString<char> joined;
 		build(path("idx"), refs, o, joined);
-		Ebwt<uint32_t> e(path("idx"), 0, -1, reverse == 0, -1, 0, false, false, false, true, true,
-		                 true, true, false, false, false, false, false);
+		IndexLoadParams lp;
+		lp.fw = reverse == 0;
+		Ebwt<uint32_t> e(path("idx"), lp);
 		e.readIntoMemory(0, -1, true, true, true, false, nullptr, false, true, false);
 		EXPECT_EQ(e.eh().entireReverse(), reverse == 1);
 		SString<char> restored;
@@ -241,8 +253,7 @@ TEST_F(GlobalIndexTest, ChecksCatchDamagedImage) {
 	auto load = [&](Ebwt<uint32_t>& e) {
 		e.readIntoMemory(0, -1, true, true, true, false, nullptr, false, true, false);
 	};
-	Ebwt<uint32_t> e(path("idx"), 0, -1, true, -1, 0, false, false, false, true, true, true, true,
-	                 false, false, false, false, false);
+	Ebwt<uint32_t> e(path("idx"), IndexLoadParams());
 	load(e);
 	ebwtSanityCheckAll(e, 0);
 	// A recount of the side codes that disagrees with the next side's counts.
@@ -349,9 +360,9 @@ TEST_F(GlobalIndexTest, RefusedBeforeAnyFileIsWritten) {
 		fromVector(c.recs, szs);
 		SString<char> t;
 		Ebwt<uint32_t> e;
-		EXPECT_THROW(ebwtBuildGlobal(e, t, false, 0, 1, 6, 4, 10, path("big"), true, true, UNSET,
-		                             UNSET, 4, c.dcv, none, szs, 0, p, 0, -1, false, true, false),
-		             int);
+		IndexBuildParams bp;
+		bp.dcv = c.dcv;
+		EXPECT_THROW(ebwtBuildGlobal(e, t, path("big"), none, szs, 0, p, bp), int);
 		EXPECT_FALSE(exists(path("big.1.zr2")));
 		EXPECT_FALSE(exists(path("big.2.zr2")));
 	}

@@ -53,8 +53,10 @@ void buildOne(const std::string& seq, int offRate, int ftabChars, std::string& r
 	std::ostringstream o5, o6;
 	RefReadInParams rp(false, 0, false, false);
 	LocalEbwt16 le;
-	buildLocalIndex(le, text, 0, 0, false, 0, 6, offRate, ftabChars, true, 1024, recs, rp, 0, o5,
-	                o6, -1, false, true, false);
+	IndexBuildParams bp;
+	bp.offRate = offRate;
+	bp.ftabChars = ftabChars;
+	buildLocalIndex(le, text, 0, 0, recs, rp, o5, o6, bp);
 	rec5 = o5.str();
 	samples6 = o6.str();
 	EXPECT_FALSE(le.isInMemory());
@@ -156,8 +158,10 @@ TEST(LocalIndexBuild, WindowWithoutBasesWritesOnlyItsPlace) {
 	std::ostringstream o5, o6;
 	RefReadInParams rp(false, 0, false, false);
 	LocalEbwt16 le;
-	buildLocalIndex(le, text, 3, 64256, false, 0, 6, 3, 6, true, 1024, recs, rp, 0, o5, o6, -1,
-	                false, true, false);
+	IndexBuildParams bp;
+	bp.offRate = 3;
+	bp.ftabChars = 6;
+	buildLocalIndex(le, text, 3, 64256, recs, rp, o5, o6, bp);
 	std::string r = o5.str();
 	ASSERT_EQ(12u, r.size());
 	uint32_t w[3];
@@ -181,9 +185,10 @@ TEST(LocalIndexBuild, FailedStreamIsReported) {
 	RefReadInParams rp(false, 0, false, false);
 	LocalEbwt16 le;
 	testing::internal::CaptureStderr();
-	EXPECT_THROW(buildLocalIndex(le, text, 0, 0, false, 0, 6, 3, 6, true, 1024, recs, rp, 0, o5,
-	                             o6, -1, false, true, false),
-	             int);
+	IndexBuildParams bp;
+	bp.offRate = 3;
+	bp.ftabChars = 6;
+	EXPECT_THROW(buildLocalIndex(le, text, 0, 0, recs, rp, o5, o6, bp), int);
 	EXPECT_NE(std::string::npos,
 	          testing::internal::GetCapturedStderr().find(
 	              "An error occurred writing the index to disk.  Please check if the disk is full."));
