@@ -169,4 +169,116 @@ TEST(SwAlignerFills, AllEightAgreeWithOracle) {
 	EXPECT_GT(checked, 1000);
 }
 
+
+// How align and nextAlignment are asked to work on a problem.
+struct Mode {
+	bool local, allow8, ckpt, tri, fw;
+};
+
+std::string modeName(const Mode& m) {
+	return std::string(m.local ? "local" : "end-to-end") + (m.allow8 ? " 8-bit" : " 16-bit") +
+	       (m.ckpt ? (m.tri ? " triangles" : " squares") : " full") + (m.fw ? " fw" : " rc");
+}
+
+// Draws every alignment of one problem and checks each against the
+// problem; returns how many there were.
+size_t drawAll(const Problem& p, const Scoring& sc, const Mode& m, int64_t minsc,
+               size_t ckptPow2, const std::string& what) {
+	DpRun run(p, sc, minsc, m.fw, m.allow8, m.ckpt ? 1 : MAX_SIZE_T, ckptPow2, m.tri);
+	SwAligner& al = *run.al;
+	Oracle o(p, sc, m.local, 8);
+	const int64_t best = o.best();
+	RandomSource rnd;
+	rnd.init(11);
+	int64_t got = 0;
+	const bool any = al.align(rnd, got);
+	if (best < minsc || (m.local && best == 0)) {
+		EXPECT_FALSE(any) << what;
+		EXPECT_TRUE(al.done()) << what;
+		SwResult res;
+		EXPECT_FALSE(al.nextAlignment(res, minsc, rnd)) << what;
+		return 0;
+	}
+	EXPECT_EQ(best, got) << what;
+	EXPECT_TRUE(any) << what;
+	// Candidates: sorted, each at least minsc and holding its cell's score.
+	const EList<DpBtCandidate>& cands = al.candidates();
+	for (size_t i = 0; i < cands.size(); i++) {
+		EXPECT_GE(cands[i].score, minsc) << what;
+		EXPECT_EQ(o.h(cands[i].row, cands[i].col), cands[i].score) << what;
+		if (i > 0) {
+			EXPECT_FALSE(cands[i] < cands[i - 1]) << what;
+		}
+	}
+	std::set<std::pair<size_t, size_t>> used;
+	size_t n = 0, lastCand = 0;
+	SwResult res;
+	while (al.nextAlignment(res, minsc, rnd)) {
+		// The candidate it came from is the last one marked as succeeded.
+		size_t k = n == 0 ? 0 : lastCand + 1;
+		while (k < cands.size() && cands[k].fate != BT_CAND_FATE_SUCCEEDED) k++;
+		EXPECT_LT(k, cands.size()) << what;
+		if (k >= cands.size()) break;
+		lastCand = k;
+		const int64_t score = res.alres.score().score();
+		EXPECT_EQ(cands[k].score, score) << what;
+		// The best candidate gives an optimal alignment unless it overlaps
+		// too many Ns. (A local full-matrix gather passes over a best cell
+		// whose diagonal goes on matching into the position after the
+		// window.)
+		if (k == 0 && (m.ckpt || !m.local)) {
+			EXPECT_EQ(best, score) << what << ": the first alignment is an optimal one";
+		}
+		const size_t off = (size_t)(res.alres.refoff() - run.rect.refl) - p.rfi;
+		AlnCheck chk = checkAlignment(p, sc, res.alres, m.fw, off);
+		EXPECT_TRUE(chk.ok) << what << ": " << chk.why;
+		EXPECT_EQ(score, chk.score) << what << ": re-scoring the edits";
+		EXPECT_EQ(cands[k].col, chk.lastCol) << what;
+		if (!m.local) {
+			EXPECT_EQ(0u, res.alres.trimmed5p(true) + res.alres.trimmed3p(true)) << what;
+		}
+		for (const auto& cell : chk.cells) {
+			EXPECT_TRUE(used.insert(cell).second)
+			    << what << ": cell " << cell.first << "," << cell.second << " shared";
+		}
+		n++;
+	}
+	EXPECT_TRUE(al.done()) << what;
+	EXPECT_FALSE(al.nextAlignment(res, minsc, rnd)) << what;
+	return n;
+}
+
+TEST(SwAlignerAlignments, EveryModeGivesValidDisjointAlignments) {
+	std::mt19937 rng(99);
+	const Mode modes[] = {
+	    {true, true, false, false, true},  {true, false, false, false, true},
+	    {false, true, false, false, true}, {false, false, false, false, true},
+	    {true, true, true, true, true},    {true, false, true, false, true},
+	    {false, true, true, true, true},   {false, false, true, false, true},
+	    {true, true, false, false, false}, {false, false, true, true, false},
+	    {true, false, true, false, false}, {false, true, false, false, false},
+	};
+	const Gaps gaps[] = {{5, 3, 5, 3, 4}, {11, 1, 7, 2, 1}, {4, 3, 20, 1, 2}};
+	for (const Mode& m : modes) {
+		size_t total = 0;
+		for (int iter = 0; iter < 60; iter++) {
+			const Gaps& g = gaps[iter % 3];
+			Scoring sc = scheme(m.local ? 2 : 0, g);
+			Problem p = randomProblem(rng, 10, 120, 220);
+			Oracle o(p, sc, m.local, 8);
+			const int64_t best = o.best();
+			int64_t minsc;
+			if (m.local) {
+				minsc = std::max<int64_t>(iter % 5 == 0 ? 0 : 1, best * 6 / 10);
+			} else {
+				if (best <= kNegInf / 2) continue;
+				minsc = std::max<int64_t>(-254, best - 30);
+			}
+			const std::string what = modeName(m) + " iter " + std::to_string(iter);
+			total += drawAll(p, sc, m, minsc, 2 + iter % 3, what);
+		}
+		EXPECT_GT(total, 20u) << modeName(m);
+	}
+}
+
 }  // namespace
