@@ -281,4 +281,160 @@ TEST(SwAlignerAlignments, EveryModeGivesValidDisjointAlignments) {
 	}
 }
 
+
+// A read that matches its window exactly scores 2 per base: 150 bases
+// saturate 8-bit lanes (bias 6), and align falls back to 16-bit lanes.
+TEST(SwAlignerAlignments, SaturatedEightBitLanesFallBackToSixteen) {
+	std::mt19937 rng(5);
+	std::string read;
+	for (int i = 0; i < 150; i++) read += "ACGT"[rng() % 4];
+	Problem p = fixedProblem(read, 'I', "GATTACA" + read + "TTGCA");
+	Scoring sc = scheme(2, Gaps{5, 3, 5, 3, 4});
+	for (bool ckpt : {false, true}) {
+		DpRun direct(p, sc, 100, true, true, ckpt ? 1 : MAX_SIZE_T, 3, true);
+		int flag = 0;
+		EXPECT_EQ(MIN_I64, ckpt ? direct.al->alignGatherLoc8(flag, false)
+		                        : direct.al->alignNucleotidesLocalSseU8(flag, false));
+		EXPECT_EQ(-2, flag);
+		EXPECT_EQ(1u, direct.met(true).dpSat);
+
+		DpRun run(p, sc, 100, true, true, ckpt ? 1 : MAX_SIZE_T, 3, true);
+		RandomSource rnd;
+		rnd.init(1);
+		int64_t best = 0;
+		ASSERT_TRUE(run.al->align(rnd, best));
+		EXPECT_EQ(300, best);
+		EXPECT_FALSE(run.al->sse8succ());
+		EXPECT_TRUE(run.al->sse16succ());
+		EXPECT_EQ(1u, run.met(true).dpSat);
+		EXPECT_EQ(1u, run.met(false).dpSucc);
+		SwResult res;
+		ASSERT_TRUE(run.al->nextAlignment(res, 100, rnd));
+		EXPECT_EQ(300, res.alres.score().score());
+		EXPECT_EQ(0u, res.alres.ned().size());
+		EXPECT_EQ(run.rect.refl + 7, res.alres.refoff());
+	}
+}
+
+// Candidates below the caller's minimum are passed over and counted, and
+// after the last candidate nothing more comes; the counters go to the
+// caller once per merge.
+TEST(SwAlignerAlignments, FiltersOrderAndCounters) {
+	std::mt19937 rng(17);
+	Scoring sc = scheme(2, Gaps{5, 3, 5, 3, 4});
+	Problem p = randomProblem(rng, 60, 60, 120);
+	while (Oracle(p, sc, true, 8).best() < 40) p = randomProblem(rng, 60, 60, 120);
+	DpRun run(p, sc, 10, true, true);
+	RandomSource rnd;
+	rnd.init(3);
+	int64_t best = 0;
+	ASSERT_TRUE(run.al->align(rnd, best));
+	const size_t n = run.al->candidates().size();
+	SwResult res;
+	EXPECT_FALSE(run.al->nextAlignment(res, best + 1, rnd));
+	EXPECT_TRUE(run.al->done());
+	EXPECT_EQ(n, run.al->nFiltScore());
+	for (size_t i = 0; i < n; i++) EXPECT_EQ(BT_CAND_FATE_FILT_SCORE, run.al->candidates()[i].fate);
+	EXPECT_FALSE(run.al->nextAlignment(res, 0, rnd));
+
+	// A second problem on the aligner: alignments come in candidate order,
+	// best first, each candidate examined once.
+	run.al->initRef(true, 0, run.rect, run.p.win.data(), run.p.rfi, run.p.rff, 1000000, sc, 10,
+	                true, MAX_SIZE_T, 4, true, true);
+	ASSERT_TRUE(run.al->align(rnd, best));
+	int64_t last = best;
+	size_t got = 0;
+	while (run.al->nextAlignment(res, 10, rnd)) {
+		EXPECT_LE(res.alres.score().score(), last);
+		last = res.alres.score().score();
+		got++;
+	}
+	EXPECT_GT(got, 0u);
+	size_t fates[6] = {0, 0, 0, 0, 0, 0};
+	for (size_t i = 0; i < run.al->candidates().size(); i++) fates[run.al->candidates()[i].fate]++;
+	EXPECT_EQ(0u, fates[0]);
+	EXPECT_EQ(got, fates[BT_CAND_FATE_SUCCEEDED]);
+	EXPECT_EQ(run.al->nFiltStart(), fates[BT_CAND_FATE_FILT_START]);
+	EXPECT_EQ(run.al->nFiltDom(), fates[BT_CAND_FATE_FILT_DOMINATED]);
+	EXPECT_EQ(n, run.al->nFiltScore());
+
+	SSEMetrics u8e, u8m, i16e, i16m;
+	uint64_t fs = 0, fsc = 0, fd = 0;
+	run.al->merge(u8e, u8m, i16e, i16m, fs, fsc, fd);
+	EXPECT_EQ(2u, u8e.dps);
+	EXPECT_EQ(0u, u8m.dps + i16e.dps + i16m.dps);
+	EXPECT_EQ(got, u8e.btSucc);
+	EXPECT_EQ(n, fsc);
+	EXPECT_EQ(run.al->nFiltStart(), fs);
+	run.al->merge(u8e, u8m, i16e, i16m, fs, fsc, fd);
+	EXPECT_EQ(4u, u8e.dps);  // no reset in between: counted again
+	run.al->resetCounters();
+	run.al->merge(u8e, u8m, i16e, i16m, fs, fsc, fd);
+	EXPECT_EQ(4u, u8e.dps);
+	EXPECT_EQ(2 * n, fsc);
+}
+
+// A problem in which no cell reaches the minimum: align fails, nothing is
+// left to draw.
+TEST(SwAlignerAlignments, NoCandidateMeansDoneAtOnce) {
+	Scoring sc = scheme(2, Gaps{5, 3, 5, 3, 4});
+	Problem p = fixedProblem("AAAAAAAAAAAAAAAAAAAA", 'I', "CCCCCCCCCCCCCCCCCCCCCCCCC");
+	for (bool ckpt : {false, true}) {
+		DpRun run(p, sc, 10, true, true, ckpt ? 1 : MAX_SIZE_T);
+		RandomSource rnd;
+		rnd.init(1);
+		int64_t best = 7;
+		EXPECT_FALSE(run.al->align(rnd, best));
+		EXPECT_TRUE(run.al->candidates().empty());
+		EXPECT_TRUE(run.al->done());
+		SwResult res;
+		EXPECT_FALSE(run.al->nextAlignment(res, 10, rnd));
+	}
+}
+
+// An N in the read and one in the window under the alignment: mismatch
+// edits with the N penalty, the reference N counted; with a ceiling of
+// one N the alignment is rejected, in every backtrace.
+TEST(SwAlignerAlignments, NsAndTheNCeiling) {
+	const std::string read = "ACGTTGCAAGCTTACGGATC";
+	std::string withN = read;
+	withN[5] = 'N';
+	std::string win = "TT" + read + "GG";
+	win[2 + 12] = 'N';
+	for (bool ckpt : {false, true}) {
+		for (bool local : {true, false}) {
+			Scoring sc = scheme(local ? 2 : 0, Gaps{5, 3, 5, 3, 4});
+			Problem p = fixedProblem(withN, 'I', win);
+			// nceil 0.15 per base: 3 for 20 bases.
+			DpRun run(p, sc, local ? 10 : -30, true, true, ckpt ? 1 : MAX_SIZE_T);
+			RandomSource rnd;
+			rnd.init(2);
+			int64_t best = 0;
+			ASSERT_TRUE(run.al->align(rnd, best));
+			SwResult res;
+			ASSERT_TRUE(run.al->nextAlignment(res, local ? 10 : -30, rnd));
+			EXPECT_EQ(2, res.alres.score().ns());
+			EXPECT_EQ(1u, res.alres.refNs());
+			EXPECT_EQ(2u, res.alres.ned().size());
+			EXPECT_EQ(local ? 18 * 2 - 2 : -2, res.alres.score().score());
+			AlnCheck chk = checkAlignment(p, sc, res.alres, true, 2);
+			EXPECT_TRUE(chk.ok) << chk.why;
+
+			// A ceiling of one N: no alignment with both Ns is given.
+			SimpleFunc smin, nceil;
+			smin.init(SIMPLE_FUNC_LINEAR, 0.0, -0.6);
+			nceil.init(SIMPLE_FUNC_CONST, 1.0, 0.0);
+			Scoring tight(local ? 2 : 0, COST_MODEL_QUALITY, 6, 2, smin, nceil, COST_MODEL_CONSTANT,
+			              1, false, 2, 2, 3, 3, 4, 0, 3);
+			DpRun run1(p, tight, local ? 10 : -30, true, true, ckpt ? 1 : MAX_SIZE_T);
+			ASSERT_TRUE(run1.al->align(rnd, best));
+			while (run1.al->nextAlignment(res, local ? 10 : -30, rnd)) {
+				EXPECT_LE(res.alres.score().ns(), 1);
+			}
+			if (!ckpt) {
+				EXPECT_GE(run1.met(true).nRej, 1u);
+			}
+		}
+	}
+}
 }  // namespace
