@@ -123,7 +123,9 @@ bool SwAligner::backtrace(int64_t escore, bool fill, bool usecp, SwResult& res, 
                           RandomSource& rnd) {
 	bter_.initBt(escore, row, col, fill, usecp, ckptTriangle_, rnd);
 	assert(bter_.inited());
-	if (bter_.emptySolution()) return false;
+	// A fill-mode backtrace has found its solution, or given up, already; a
+	// branch-mode one has only its root queued and searches from there.
+	if (bter_.emptySolution() && (fill || bter_.empty())) return false;
 	size_t nrej = 0;
 	return bter_.nextAlignment(maxiter, res, off, nrej, niter, rnd);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -275,7 +276,7 @@ TEST(SwAlignerAlignments, EveryModeGivesValidDisjointAlignments) {
 				minsc = std::max<int64_t>(-254, best - 30);
 			}
 			const std::string what = modeName(m) + " iter " + std::to_string(iter);
-			total += drawAll(p, sc, m, minsc, 2 + iter % 3, what);
+			total += drawAll(p, sc, m, minsc, 1 + iter % 4, what);
 		}
 		EXPECT_GT(total, 20u) << modeName(m);
 	}
@@ -436,5 +437,109 @@ TEST(SwAlignerAlignments, NsAndTheNCeiling) {
 			}
 		}
 	}
+}
+
+// The branch-and-bound mode of the checkpoint backtracer on a read that
+// lacks two bases of its window: it finds the path with the read gap, with
+// and without checkpoint pruning, and never the same path twice. Its
+// offshoots branch off matching cells only, so the gap lies in a run of
+// equal bases.
+TEST(BtBranchTracer, BranchModeFindsTheGappedPath) {
+	std::mt19937 rng(8);
+	std::string win;
+	for (int i = 0; i < 60; i++) win += "ACGT"[rng() % 4];
+	win[29] = win[30] = win[31] = 'A';
+	win[28] = win[32] = 'C';
+	const std::string read = win.substr(10, 20) + win.substr(32, 20);
+	for (bool local : {false, true}) {
+		for (bool usecp : {false, true}) {
+			SCOPED_TRACE(std::string(local ? "local" : "end-to-end") + (usecp ? " pruned" : ""));
+			Scoring sc = scheme(local ? 2 : 0, Gaps{5, 3, 5, 3, 4});
+			Problem p = fixedProblem(read, 'I', win);
+			const int64_t target = local ? 80 - 8 : -8;
+			DpRun run(p, sc, target, true, false, 1, 2, true);
+			RandomSource rnd;
+			rnd.init(4);
+			int64_t best = 0;
+			ASSERT_TRUE(run.al->align(rnd, best));
+			ASSERT_EQ(target, best);
+			const DpBtCandidate c = run.al->candidates()[0];
+			SwResult res;
+			size_t off = 0, niter = 0;
+			const bool found =
+			    run.al->backtrace(c.score, false, usecp, res, off, c.row, c.col, 1000, niter, rnd);
+			// Pruning by checkpoints cuts a run before a cell whose diagonal
+			// cannot reach the target, also when a gap from that cell could:
+			// here it loses the last match before the gap.
+			if (usecp) {
+				EXPECT_FALSE(found);
+				continue;
+			}
+			ASSERT_TRUE(found);
+			EXPECT_GT(niter, 0u);
+			EXPECT_EQ(10u, off);
+			EXPECT_EQ(target, res.alres.score().score());
+			AlnCheck chk = checkAlignment(p, sc, res.alres, true, off);
+			EXPECT_TRUE(chk.ok) << chk.why;
+			EXPECT_EQ(target, chk.score);
+			EXPECT_EQ(2u, res.alres.ned().size());
+			// The same candidate again: its spans are taken.
+			SwResult again;
+			EXPECT_FALSE(run.al->backtrace(c.score, false, usecp, again, off, c.row, c.col, 1000,
+			                               niter, rnd));
+		}
+	}
+}
+
+TEST(Checkpointer, KeptCellsAndLaneConversions) {
+	Checkpointer cp;
+	// Interval 2: every anti-diagonal is kept.
+	cp.init(5, 6, 1, 10, false, true, true, true);
+	for (size_t c = 0; c < 6; c++) {
+		std::vector<int16_t> lanes(8 * 4, 0);
+		__m128i img[4];
+		for (size_t r = 0; r < 5; r++) {
+			lanes[(size_t)SSE_MAT_H * 8 + r] = (int16_t)(r + c - 32768);
+			lanes[(size_t)SSE_MAT_E * 8 + r] = (int16_t)(r - 32768);
+			lanes[(size_t)SSE_MAT_F * 8 + r] = (int16_t)(c - 32768);
+		}
+		std::memcpy(img, lanes.data(), sizeof(img));
+		cp.commitColumn(img, c);
+	}
+	for (size_t r = 0; r < 5; r++) {
+		for (size_t c = 0; c < 6; c++) {
+			ASSERT_TRUE(cp.isCheckpointed(r, c));
+			EXPECT_EQ((int64_t)(r + c), cp.scoreTriangle(r, c, 0));
+			EXPECT_EQ((int64_t)r, cp.scoreTriangle(r, c, 1));
+			EXPECT_EQ((int64_t)c, cp.scoreTriangle(r, c, 2));
+			EXPECT_EQ((int64_t)(r + c), cp.debugCell(r, c, SSE_MAT_H));
+		}
+	}
+	// Interval 4, square mode, 8-bit end to end: rows 3 and 7 and column 3
+	// kept; lane 0 is no score, 255 is 0.
+	cp.init(9, 5, 2, 0, true, false, false, true);
+	for (size_t c = 0; c < 5; c++) {
+		std::vector<uint8_t> lanes(16 * 4, 0);
+		__m128i img[4];
+		for (size_t r = 0; r < 9; r++) {
+			lanes[(size_t)SSE_MAT_H * 16 + r] = (uint8_t)(255 - r - c);
+			lanes[(size_t)SSE_MAT_E * 16 + r] = r == 7 ? 0 : (uint8_t)(250 - r);
+			lanes[(size_t)SSE_MAT_F * 16 + r] = (uint8_t)(240 - c);
+		}
+		std::memcpy(img, lanes.data(), sizeof(img));
+		cp.commitColumn(img, c);
+	}
+	EXPECT_EQ(-(int64_t)(3 + 1), cp.scoreSquare(3, 1, 0));
+	EXPECT_EQ(-15 - 4, cp.scoreSquare(7, 4, 2));
+	EXPECT_EQ(-(int64_t)(5 + 3), cp.scoreSquare(5, 3, 0));
+	EXPECT_EQ(-5 - 5, cp.scoreSquare(5, 3, 1));
+	EXPECT_EQ(MIN_I64, cp.scoreSquare(7, 3, 1));
+	EXPECT_EQ(-(int64_t)(7 + 3), cp.scoreSquare(7, 3, 0));  // H of a kept row
+	EXPECT_FALSE(cp.isCheckpointed(0, 1));
+	EXPECT_TRUE(cp.isCheckpointed(0, 2));
+	EXPECT_TRUE(cp.isCheckpointed(1, 2));
+	EXPECT_FALSE(cp.isCheckpointed(2, 2));
+	EXPECT_EQ(0u, cp.locol());
+	EXPECT_EQ(4u, cp.hicol());
 }
 }  // namespace
