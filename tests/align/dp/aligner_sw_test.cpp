@@ -542,4 +542,44 @@ TEST(Checkpointer, KeptCellsAndLaneConversions) {
 	EXPECT_EQ(0u, cp.locol());
 	EXPECT_EQ(4u, cp.hicol());
 }
+
+// Which fill align runs: checkpointed from ckptMinRows rows on; end to end
+// in 8-bit lanes down to a minimum of -254 when they are allowed.
+TEST(SwAlignerAlignments, FillChoice) {
+	std::mt19937 rng(3);
+	std::string read;
+	for (int i = 0; i < 40; i++) read += "ACGT"[rng() % 4];
+	Problem p = fixedProblem(read, 'I', "TT" + read + "GG");
+	struct Case {
+		bool local;
+		int64_t minsc;
+		bool allow8;
+		size_t ckptMinRows;
+		bool want8, wantCkpt;
+	} cases[] = {
+	    {true, 20, true, 40, true, true},      {true, 20, true, 41, true, false},
+	    {true, 20, false, 40, false, true},    {false, -254, true, 41, true, false},
+	    {false, -255, true, 41, false, false}, {false, -254, false, 40, false, true},
+	};
+	for (const Case& cs : cases) {
+		Scoring sc = scheme(cs.local ? 2 : 0, Gaps{5, 3, 5, 3, 4});
+		DpRun run(p, sc, cs.minsc, true, cs.allow8, cs.ckptMinRows, 3, true);
+		RandomSource rnd;
+		rnd.init(1);
+		int64_t best = 0;
+		ASSERT_TRUE(run.al->align(rnd, best));
+		EXPECT_EQ(cs.local ? 80 : 0, best);
+		EXPECT_EQ(cs.want8, run.al->sse8succ());
+		EXPECT_EQ(!cs.want8, run.al->sse16succ());
+		EXPECT_EQ(1u, run.met(cs.want8).dps);
+		EXPECT_EQ(0u, run.met(!cs.want8).dps);
+		// A checkpointed fill commits its columns; a full one leaves the
+		// checkpointer as it was constructed.
+		EXPECT_EQ(cs.wantCkpt, run.al->checkpointer().nrow() == 40);
+		SwResult res;
+		ASSERT_TRUE(run.al->nextAlignment(res, cs.minsc, rnd));
+		EXPECT_EQ(best, res.alres.score().score());
+		EXPECT_EQ(run.rect.refl + 2, res.alres.refoff());
+	}
+}
 }  // namespace
