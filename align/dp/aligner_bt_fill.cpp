@@ -36,7 +36,67 @@ int chooseMove(int mask, int hef) {
 	return order[0];
 }
 
+// Stores a re-filled cell from its candidates: H is the best of the
+// diagonal and the four gap moves (bits 0-4, every tied move's bit set), E
+// and F the better of opening and extending (bits 5-6 and 7-8, both bits on
+// a tie). Gap moves count only where the cell has a left (read gaps) or an
+// upper (reference gaps) neighbour.
+void refillCell(CpQuad& q, int diag, int eo, int ee, int fo, int fe, bool hasLeft, bool hasUp) {
+	int best = diag, mask = 1;
+	auto offer = [&](int cand, int bit) {
+		if (cand > best) {
+			best = cand;
+			mask = 1 << bit;
+		} else if (cand == best) {
+			mask |= 1 << bit;
+		}
+	};
+	if (hasLeft) {
+		offer(eo, 1);
+		offer(ee, 2);
+	}
+	if (hasUp) {
+		offer(fo, 3);
+		offer(fe, 4);
+	}
+	int e = eo, f = fo;
+	if (hasLeft) {
+		if (eo >= ee) {
+			mask |= 1 << 5;
+			if (eo == ee) mask |= 1 << 6;
+		} else {
+			e = ee;
+			mask |= 1 << 6;
+		}
+	}
+	if (hasUp) {
+		if (fo >= fe) {
+			mask |= 1 << 7;
+			if (fo == fe) mask |= 1 << 8;
+		} else {
+			f = fe;
+			mask |= 1 << 8;
+		}
+	}
+	q.sc[0] = slot(best);
+	q.sc[1] = slot(e);
+	q.sc[2] = slot(f);
+	q.sc[3] = (int16_t)mask;
+}
+
 }  // namespace
+
+bool BtBranchTracer::startWalk(int64_t row, int64_t col, size_t& curid) {
+	if (!bs_.empty()) {
+		curid = bs_.size() - 1;
+		return true;
+	}
+	// The first step of a backtrace: the start cell becomes the root.
+	if (!useCell(row, col)) return false;
+	curid = bs_.alloc();
+	bs_[curid].init(prob_, 0, 0, 0, row, col, Edit(), 0, true, false);
+	return true;
+}
 
 void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
                                   int64_t targ_final, RandomSource&, int64_t& row_new,
@@ -105,47 +165,8 @@ void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 				d += s;
 				if (local && d < 0) d = 0;
 			}
-			int best = d, mask = 1;
-			auto offer = [&](int cand, int bit) {
-				if (cand > best) {
-					best = cand;
-					mask = 1 << bit;
-				} else if (cand == best) {
-					mask |= 1 << bit;
-				}
-			};
-			if (c > 0) {
-				offer(leftH, 1);
-				offer(leftE, 2);
-			}
-			if (r > 0) {
-				offer(upH, 3);
-				offer(upF, 4);
-			}
-			int e = leftH, f = upH;
-			if (c > 0) {
-				if (leftH >= leftE) {
-					mask |= 1 << 5;
-					if (leftH == leftE) mask |= 1 << 6;
-				} else {
-					e = leftE;
-					mask |= 1 << 6;
-				}
-			}
-			if (r > 0) {
-				if (upH >= upF) {
-					mask |= 1 << 7;
-					if (upH == upF) mask |= 1 << 8;
-				} else {
-					f = upF;
-					mask |= 1 << 8;
-				}
-			}
-			CpQuad& q = triangleCells_[(size_t)i][(size_t)j];
-			q.sc[0] = slot(best);
-			q.sc[1] = slot(e);
-			q.sc[2] = slot(f);
-			q.sc[3] = (int16_t)mask;
+			refillCell(triangleCells_[(size_t)i][(size_t)j], d, leftH, leftE, upH, upF, c > 0,
+			           r > 0);
 		}
 	}
 	assert_eq(targ, (int64_t)triangleCells_[(size_t)m][0].sc[hef]);
@@ -154,16 +175,10 @@ void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 
 	int64_t rowc = rw, colc = cl;
 	int hefc = hef;
-	size_t curid;
-	if (bs_.empty()) {
-		if (!useCell(rowc, colc)) {
-			abort = true;
-			return;
-		}
-		curid = bs_.alloc();
-		bs_[curid].init(prob_, 0, 0, 0, rowc, colc, Edit(), 0, true, false);
-	} else {
-		curid = bs_.size() - 1;
+	size_t curid = 0;
+	if (!startWalk(rowc, colc, curid)) {
+		abort = true;
+		return;
 	}
 	while (true) {
 		const int64_t k = (rowc + colc) & lomask;
@@ -277,46 +292,7 @@ void BtBranchTracer::squareFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 					if (fe < 0) fe = 0;
 				}
 			}
-			int best = diag, mask = 1;
-			auto offer = [&](int cand, int bit) {
-				if (cand >= best) {
-					if (cand > best) mask &= ~31;
-					mask |= 1 << bit;
-					best = cand;
-				}
-			};
-			if (x > 0) {
-				offer(eo, 1);
-				offer(ee, 2);
-			}
-			if (y > 0) {
-				offer(fo, 3);
-				offer(fe, 4);
-			}
-			int e = eo, f = fo;
-			if (x > 0) {
-				if (eo >= ee) {
-					mask |= 1 << 5;
-					if (eo == ee) mask |= 1 << 6;
-				} else {
-					e = ee;
-					mask |= 1 << 6;
-				}
-			}
-			if (y > 0) {
-				if (fo >= fe) {
-					mask |= 1 << 7;
-					if (fo == fe) mask |= 1 << 8;
-				} else {
-					f = fe;
-					mask |= 1 << 8;
-				}
-			}
-			CpQuad& cell = at(y, x);
-			cell.sc[0] = slot(best);
-			cell.sc[1] = slot(e);
-			cell.sc[2] = slot(f);
-			cell.sc[3] = (int16_t)mask;
+			refillCell(at(y, x), diag, eo, ee, fo, fe, x > 0, y > 0);
 		}
 	}
 	assert_eq(targ, (int64_t)at(rw, cl).sc[hef]);
@@ -325,16 +301,10 @@ void BtBranchTracer::squareFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 
 	int64_t row = rw, col = cl;
 	int hefc = hef;
-	size_t curid;
-	if (bs_.empty()) {
-		if (!useCell(row, col)) {
-			abort = true;
-			return;
-		}
-		curid = bs_.alloc();
-		bs_[curid].init(prob_, 0, 0, 0, row, col, Edit(), 0, true, false);
-	} else {
-		curid = bs_.size() - 1;
+	size_t curid = 0;
+	if (!startWalk(row, col, curid)) {
+		abort = true;
+		return;
 	}
 	while (true) {
 		const int mask = at(row, col).sc[3];

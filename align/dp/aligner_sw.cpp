@@ -62,6 +62,15 @@ bool SwAligner::repOk() const {
 	return true;
 }
 
+bool SwAligner::kernelInputsOk() const {
+	assert_lt(rdi_, rdEnd_);
+	assert_leq(rdEnd_, rd_->length());
+	assert_eq(rd_->length(), qu_->length());
+	assert_lt(rfi_, rfEnd_);
+	assert_geq(sc_->gapBarrier, 1);
+	return true;
+}
+
 bool SwAligner::align(RandomSource& /*rnd*/, int64_t& best) {
 	assert(initedRead() && initedRef());
 	assert_eq(1, phase_);
