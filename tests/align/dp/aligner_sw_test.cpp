@@ -582,4 +582,31 @@ TEST(SwAlignerAlignments, FillChoice) {
 		EXPECT_EQ(run.rect.refl + 2, res.alres.refoff());
 	}
 }
+
+// A local alignment of the reverse-complement strand with more rows
+// trimmed above it than below: its mismatch lands at the right place of
+// the forward read, for the full-matrix and the checkpoint backtraces.
+TEST(SwAlignerAlignments, ReverseStrandTrimsAndEditPositions) {
+	const std::string x = "ACGTTGCAAGCTTACGGATCAGGT";
+	std::string xm = x;
+	xm[10] = 'A';  // x[10] is 'C'
+	const std::string read = "GGGGGGG" + xm + "TTT";
+	Scoring sc = scheme(2, Gaps{5, 3, 5, 3, 4});
+	Problem p = fixedProblem(read, 'I', "CCCC" + x + "CCCC");
+	for (bool ckpt : {false, true}) {
+		DpRun run(p, sc, 20, false, true, ckpt ? 1 : MAX_SIZE_T, 2, false);
+		RandomSource rnd;
+		rnd.init(4);
+		int64_t best = 0;
+		ASSERT_TRUE(run.al->align(rnd, best));
+		SwResult res;
+		ASSERT_TRUE(run.al->nextAlignment(res, 20, rnd));
+		EXPECT_EQ(23 * 2 - 6, res.alres.score().score());
+		EXPECT_EQ(3u, res.alres.trimmed5p(true));  // the forward read's 5' end
+		EXPECT_EQ(7u, res.alres.trimmed3p(true));
+		ASSERT_EQ(1u, res.alres.ned().size());
+		EXPECT_EQ(24u - 1 - 10, res.alres.ned()[0].pos);
+		EXPECT_EQ(run.rect.refl + 4, res.alres.refoff());
+	}
+}
 }  // namespace
