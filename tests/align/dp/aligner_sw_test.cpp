@@ -246,6 +246,28 @@ size_t drawAll(const Problem& p, const Scoring& sc, const Mode& m, int64_t minsc
 	}
 	EXPECT_TRUE(al.done()) << what;
 	EXPECT_FALSE(al.nextAlignment(res, minsc, rnd)) << what;
+	// Dominance, local only: a candidate is passed over exactly when one
+	// backtraced before it lies within dpRows / 16 (at least 1) rows and
+	// columns.
+	const size_t win = std::max<size_t>(1, p.nrow() >> 4);
+	for (size_t i = 0; i < cands.size(); i++) {
+		const int fate = cands[i].fate;
+		EXPECT_NE(0, fate) << what;
+		if (fate != BT_CAND_FATE_SUCCEEDED && fate != BT_CAND_FATE_FAILED &&
+		    fate != BT_CAND_FATE_FILT_DOMINATED) {
+			continue;
+		}
+		bool near = false;
+		for (size_t j = 0; j < i && m.local; j++) {
+			if (cands[j].fate != BT_CAND_FATE_SUCCEEDED && cands[j].fate != BT_CAND_FATE_FAILED) {
+				continue;
+			}
+			const size_t dr = std::max(cands[i].row, cands[j].row) - std::min(cands[i].row, cands[j].row);
+			const size_t dc = std::max(cands[i].col, cands[j].col) - std::min(cands[i].col, cands[j].col);
+			near = near || (dr <= win && dc <= win);
+		}
+		EXPECT_EQ(near, fate == BT_CAND_FATE_FILT_DOMINATED) << what << " candidate " << i;
+	}
 	return n;
 }
 
