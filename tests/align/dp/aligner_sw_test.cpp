@@ -631,4 +631,17 @@ TEST(SwAlignerAlignments, ReverseStrandTrimsAndEditPositions) {
 		EXPECT_EQ(run.rect.refl + 4, res.alres.refoff());
 	}
 }
+
+TEST(SwAlignerAlignments, NewAlignerMergesZeros) {
+	SwAligner al;
+	SSEMetrics a, b, c, d;
+	a.dps = 5;
+	uint64_t fs = 1, fsc = 2, fd = 3;
+	al.merge(a, b, c, d, fs, fsc, fd);
+	EXPECT_EQ(5u, a.dps);
+	EXPECT_EQ(0u, b.dps + c.dps + d.dps + b.bt + c.btSucc + d.cells);
+	EXPECT_EQ(1u, fs);
+	EXPECT_EQ(2u, fsc);
+	EXPECT_EQ(3u, fd);
+}
 }  // namespace
