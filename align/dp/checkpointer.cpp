@@ -34,6 +34,10 @@ void Checkpointer::init(size_t nrow, size_t ncol, size_t perpow2, int64_t perf, 
 	is8_ = is8;
 	const size_t lanes = is8 ? 16 : 8;
 	niter_ = (nrow + lanes - 1) / lanes;
+	laneOff_.resizeNoCopy(nrow);
+	for (size_t r = 0; r < nrow; r++) {
+		laneOff_[r] = (uint32_t)((r % niter_) * 4 * sizeof(__m128i) + (r / niter_) * (16 / lanes));
+	}
 	doTri_ = doTri;
 	if (doTri) {
 		qdiag1s_.resize(ndiag_ * nrow_);
@@ -46,11 +50,11 @@ void Checkpointer::init(size_t nrow, size_t ncol, size_t perpow2, int64_t perf, 
 }
 
 int Checkpointer::laneOf(const __m128i* img, size_t r, size_t v) const {
-	const __m128i* vec = img + 4 * (r % niter_) + v;
-	const size_t lane = r / niter_;
-	if (is8_) return reinterpret_cast<const uint8_t*>(vec)[lane];
+	assert_lt(r, laneOff_.size());
+	const char* p = reinterpret_cast<const char*>(img + v) + laneOff_[r];
+	if (is8_) return (uint8_t)*p;
 	int16_t w;
-	std::memcpy(&w, reinterpret_cast<const char*>(vec) + 2 * lane, 2);
+	std::memcpy(&w, p, 2);
 	return w;
 }
 
@@ -67,35 +71,59 @@ int64_t Checkpointer::imageScore(const __m128i* img, size_t row, size_t v) const
 	return laneScore(laneOf(img, row, v));
 }
 
-int16_t Checkpointer::toQuad(int64_t sc) const {
-	if (sc == MIN_I64) return MIN_I16;
-	assert_leq(sc, perf_);
-	// Scores outside the quad's range are kept as invalid.
-	if (sc > MAX_I16 || sc <= MIN_I16) return MIN_I16;
-	return (int16_t)sc;
+namespace {
+
+// A column image's lane at byte p as a quad score: MIN_I16 for an invalid
+// lane or a score beyond the quad's range.
+template <bool Is8, bool Local>
+inline int16_t quadAt(const char* p) {
+	int v;
+	if (Is8) {
+		v = (uint8_t)*p;
+		if (!Local) {
+			if (v == 0) return MIN_I16;
+			v -= 255;
+		}
+	} else {
+		int16_t w;
+		std::memcpy(&w, p, 2);
+		if (Local) {
+			v = (int)w + 32768;
+		} else {
+			if (w == MIN_I16) return MIN_I16;
+			v = (int)w - 32767;
+		}
+	}
+	return (v > MAX_I16 || v <= MIN_I16) ? MIN_I16 : (int16_t)v;
 }
 
-void Checkpointer::commitColumn(const __m128i* img, size_t c) {
-	assert_lt(c, ncol_);
-	if (c < locol_) locol_ = c;
-	if (c > hicol_) hicol_ = c;
-	const size_t vecs = niter_ * 4;
+}  // namespace
+
+template <bool Is8, bool Local>
+void Checkpointer::commitColumnT(const __m128i* img, size_t c) {
+	const char* base = reinterpret_cast<const char*>(img);
+	const size_t vb = sizeof(__m128i);
+	const uint32_t* off = laneOff_.ptr();
 	if (doTri_) {
+		CpQuad* q1 = qdiag1s_.ptr();
+		CpQuad* q2 = qdiag2s_.ptr();
 		for (size_t b = c >> perpow2_;; b++) {
-			bool end = false;
-			for (size_t k = per_ - 2; k <= per_ - 1; k++) {
-				int64_t r = (int64_t)(b * per_ + k) - (int64_t)c;
-				if (r < 0) continue;
-				if ((size_t)r >= nrow_) {
-					end = true;
-					break;
-				}
-				CpQuad& q = (k == per_ - 2 ? qdiag1s_ : qdiag2s_)[b * nrow_ + (size_t)r];
-				q.sc[0] = toQuad(imageScore(img, (size_t)r, SSE_MAT_H));
-				q.sc[1] = toQuad(imageScore(img, (size_t)r, SSE_MAT_E));
-				q.sc[2] = toQuad(imageScore(img, (size_t)r, SSE_MAT_F));
+			const int64_t r1 = (int64_t)(b * per_ + per_ - 2) - (int64_t)c;
+			const int64_t r2 = r1 + 1;
+			if (r1 >= (int64_t)nrow_) break;
+			if (r1 >= 0) {
+				CpQuad& q = q1[b * nrow_ + (size_t)r1];
+				const char* p = base + off[r1];
+				q.sc[CP_H] = quadAt<Is8, Local>(p + SSE_MAT_H * vb);
+				q.sc[CP_E] = quadAt<Is8, Local>(p + SSE_MAT_E * vb);
+				q.sc[CP_F] = quadAt<Is8, Local>(p + SSE_MAT_F * vb);
 			}
-			if (end) break;
+			if (r2 >= (int64_t)nrow_) break;
+			CpQuad& q = q2[b * nrow_ + (size_t)r2];
+			const char* p = base + off[r2];
+			q.sc[CP_H] = quadAt<Is8, Local>(p + SSE_MAT_H * vb);
+			q.sc[CP_E] = quadAt<Is8, Local>(p + SSE_MAT_E * vb);
+			q.sc[CP_F] = quadAt<Is8, Local>(p + SSE_MAT_F * vb);
 		}
 	} else {
 		if (c == 0) {
@@ -108,14 +136,32 @@ void Checkpointer::commitColumn(const __m128i* img, size_t c) {
 		for (size_t i = 0; i < cpRowOffs_.size(); i++) {
 			const size_t r = (i + 1) * per_ - 1;
 			CpQuad& q = qrows_[i * ncol_ + c];
-			q.sc[0] = toQuad(imageScore(img, r, SSE_MAT_H));
-			q.sc[2] = toQuad(imageScore(img, r, SSE_MAT_F));
+			const char* p = base + off[r];
+			q.sc[CP_H] = quadAt<Is8, Local>(p + SSE_MAT_H * vb);
+			q.sc[CP_F] = quadAt<Is8, Local>(p + SSE_MAT_F * vb);
 		}
 		if ((c & lomask_) == lomask_) {
-			std::memcpy(qcols_.ptr() + (c >> perpow2_) * vecs, img, vecs * sizeof(__m128i));
+			std::memcpy(qcols_.ptr() + (c >> perpow2_) * niter_ * 4, img, niter_ * 4 * vb);
 		}
 	}
-	if (debug_) std::memcpy(qcolsD_.ptr() + c * vecs, img, vecs * sizeof(__m128i));
+}
+
+void Checkpointer::commitColumn(const __m128i* img, size_t c) {
+	assert_lt(c, ncol_);
+	if (c < locol_) locol_ = c;
+	if (c > hicol_) hicol_ = c;
+#ifndef NDEBUG
+	// Every stored score lies within the perfect score.
+	for (size_t r = 0; r < nrow_; r++) assert_leq(imageScore(img, r, SSE_MAT_H), perf_);
+#endif
+	if (is8_) {
+		if (local_) commitColumnT<true, true>(img, c);
+		else commitColumnT<true, false>(img, c);
+	} else {
+		if (local_) commitColumnT<false, true>(img, c);
+		else commitColumnT<false, false>(img, c);
+	}
+	if (debug_) std::memcpy(qcolsD_.ptr() + c * niter_ * 4, img, niter_ * 4 * sizeof(__m128i));
 }
 
 int64_t Checkpointer::scoreTriangle(size_t row, size_t col, size_t hef) const {
@@ -129,12 +175,12 @@ int64_t Checkpointer::scoreTriangle(size_t row, size_t col, size_t hef) const {
 
 int64_t Checkpointer::scoreSquare(size_t row, size_t col, size_t hef) const {
 	assert_lt(hef, (size_t)3);
-	if ((row & lomask_) == lomask_ && hef != 1) {
+	if ((row & lomask_) == lomask_ && hef != CP_E) {
 		const int16_t v = qrows_[(row >> perpow2_) * ncol_ + col].sc[hef];
 		return v == MIN_I16 ? MIN_I64 : (int64_t)v;
 	}
 	assert_eq(lomask_, col & lomask_);
-	const size_t v = hef == 0 ? SSE_MAT_H : (hef == 1 ? SSE_MAT_E : SSE_MAT_F);
+	const size_t v = hef == CP_H ? SSE_MAT_H : (hef == CP_E ? SSE_MAT_E : SSE_MAT_F);
 	return imageScore(qcols_.ptr() + (col >> perpow2_) * niter_ * 4, row, v);
 }
 

@@ -20,7 +20,11 @@
 #include "limit.h"
 #include "sse_matrix.h"
 
-// One checkpointed cell: sc[0] H, sc[1] E, sc[2] F; the triangle re-fill
+// Score kinds of checkpoint and backtrace queries. (The striped matrix
+// stores its vectors in another order: SSE_MAT_E, SSE_MAT_F, SSE_MAT_H.)
+enum { CP_H = 0, CP_E = 1, CP_F = 2 };
+
+// One checkpointed cell: sc[CP_H], sc[CP_E], sc[CP_F]; the triangle re-fill
 // keeps its move mask in sc[3] of its own cells.
 struct CpQuad {
 	CpQuad() { reset(); }
@@ -30,7 +34,8 @@ struct CpQuad {
 
 class Checkpointer {
 public:
-	Checkpointer() : cpRowOffs_(6), qdiag1s_(6), qdiag2s_(6), qrows_(6), qcols_(6), qcolsD_(6) {
+	Checkpointer()
+	    : cpRowOffs_(6), qdiag1s_(6), qdiag2s_(6), qrows_(6), qcols_(6), qcolsD_(6), laneOff_(6) {
 		reset();
 	}
 
@@ -86,12 +91,13 @@ public:
 	void commitCol(__m128i*, __m128i*, __m128i*, size_t) {}
 
 private:
+	template <bool Is8, bool Local>
+	void commitColumnT(const __m128i* img, size_t col);
+
 	// Score of one lane value of the current encoding.
 	int64_t laneScore(int lane) const;
 	// Raw lane of row r, kind v, in a column image.
 	int laneOf(const __m128i* img, size_t r, size_t v) const;
-	// A score as stored in a quad: MIN_I16 for invalid.
-	int16_t toQuad(int64_t sc) const;
 
 	size_t perpow2_;
 	size_t per_;
@@ -113,6 +119,9 @@ private:
 	bool debug_;
 	EList_m128i qcolsD_;
 	bool doTri_;  // the stores of the current problem are triangles
+	// Byte offset of each row's lane in the E vector of its segment of a
+	// column image, so that reading a lane takes no division.
+	EList<uint32_t> laneOff_;
 };
 
 #endif  // TOVRA_CHECKPOINTER_H_
