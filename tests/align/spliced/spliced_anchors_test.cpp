@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "align/spliced/spliced_fixture.h"
+#include "align/spliced/index_oracle_fixture.h"
 
 namespace {
 

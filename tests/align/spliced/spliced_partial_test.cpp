@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "align/spliced/spliced_fixture.h"
+#include "align/spliced/index_oracle_fixture.h"
 #include "limit.h"
 
 namespace {

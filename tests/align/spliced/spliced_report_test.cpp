@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "align/core/cigar_walk_check.h"
-#include "align/spliced/spliced_fixture.h"
+#include "align/spliced/index_oracle_fixture.h"
 #include "aln_sink.h"
 #include "stacked_aln.h"
 

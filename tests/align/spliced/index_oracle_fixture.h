@@ -1,8 +1,8 @@
 // A hierarchical index and its packed reference over given sequences, written
 // by the test-only index writer, with brute-force oracles over the same text:
 // shared by the spliced-aligner tests.
-#ifndef TOVRA_TESTS_SPLICED_FIXTURE_H_
-#define TOVRA_TESTS_SPLICED_FIXTURE_H_
+#ifndef TOVRA_TESTS_INDEX_ORACLE_FIXTURE_H_
+#define TOVRA_TESTS_INDEX_ORACLE_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -116,4 +116,4 @@ struct SearchCounters {
 	SearchCounters() { rnd.init(7); }
 };
 
-#endif  // TOVRA_TESTS_SPLICED_FIXTURE_H_
+#endif  // TOVRA_TESTS_INDEX_ORACLE_FIXTURE_H_
