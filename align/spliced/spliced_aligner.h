@@ -146,6 +146,25 @@ public:
 	               HIMetrics& him, RandomSource& rnd, AlnSinkWrap& sink, index_t tidx,
 	               index_t toff);
 
+	// Orientation of the mates when mate 1 is upstream (--fr: true, false;
+	// --rf: false, true; --ff: true, true); --fr until set.
+	void setMateOrientation(bool mate1fw, bool mate2fw) {
+		_mate1fw = mate1fw;
+		_mate2fw = mate2fw;
+	}
+	// Strand on which the opposite mate of an alignment of mate rdi on
+	// strand fw is searched.
+	bool mateStrand(index_t rdi, bool fw) const;
+
+	// Mismatches at the largest penalty that an alignment of mate rdi scoring
+	// score can hold, counted from the perfect score (never negative).
+	uint32_t mismatchBound(const Scoring& sc, int64_t score, index_t rdi) const;
+	// Sets _max_localindexatts for closing nAnchors anchors of mate rdi: the
+	// mismatches its minimum score allows per anchor, at least 10, beyond
+	// the searches made so far.
+	void setLocalIndexBudget(const Scoring& sc, index_t rdi, size_t nAnchors,
+	                         const HIMetrics& him);
+
 	// ---- Exact partial search in the global index ----
 	// The mate and strand to search next; false when no strand is left.
 	bool pickNextReadToSearch(index_t& rdi, bool& fw);
@@ -225,6 +244,56 @@ private:
 	// from the read's 5' end, trimmed bases included) in buf.
 	void editsFor5pFrame(const TGenomeHit& hit, size_t rdlen, EditList& buf) const;
 
+	// The arguments that every stage of one closing call passes on.
+	struct ClosingCall {
+		ClosingCall(const Scoring& sc_, const THierEbwt& ebwtFw_, const THierEbwt* ebwtBw_,
+		            const BitPairReference& ref_, SwAligner& swa_, SpliceSiteDB& ssdb_,
+		            index_t rdi_, WalkMetrics& wlm_, PerReadMetrics& prm_, SwMetrics& swm_,
+		            HIMetrics& him_, RandomSource& rnd_, AlnSinkWrap& sink_)
+		    : sc(sc_), ebwtFw(ebwtFw_), ebwtBw(ebwtBw_), ref(ref_), swa(swa_), ssdb(ssdb_),
+		      rdi(rdi_), wlm(wlm_), prm(prm_), swm(swm_), him(him_), rnd(rnd_), sink(sink_) {}
+		const Scoring& sc;
+		const THierEbwt& ebwtFw;
+		const THierEbwt* ebwtBw;
+		const BitPairReference& ref;
+		SwAligner& swa;
+		SpliceSiteDB& ssdb;
+		index_t rdi;
+		WalkMetrics& wlm;
+		PerReadMetrics& prm;
+		SwMetrics& swm;
+		HIMetrics& him;
+		RandomSource& rnd;
+		AlnSinkWrap& sink;
+	};
+
+	// Stages of one closing call (read_end_closing.cpp,
+	// closing_index_stages.cpp) for the chosen end (left or right).
+	// The score a new hit must reach: the minimum score or the mate's best.
+	int64_t closingBar(const ClosingCall& c) const;
+	void recur(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff, index_t hitlen,
+	           index_t dep);
+	// Recurses on a joined hit with the window its end calls for.
+	void recurJoined(const ClosingCall& c, const TGenomeHit& joined, bool left, index_t dep);
+	// Whether a splice site may be used for read rd (learned-site rule).
+	bool siteUsable(const SpliceSite& site, const Read& rd) const;
+	void knownSiteStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
+	                    index_t hitlen, index_t dep, bool left);
+	// True when the call ends here: the end closed with success, or the
+	// local-index budget is spent.
+	bool localIndexStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
+	                     index_t hitlen, index_t dep, bool left);
+	void globalIndexStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
+	                      index_t hitlen, index_t dep, bool left);
+	void lastStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff, index_t hitlen,
+	               index_t dep, bool left);
+	// Builds the candidate of an index match at coord, extends it and joins
+	// it with hit into joined; true when the join reaches the bar.
+	// compatible tells whether the geometry test passed.
+	bool tryCandidate(const ClosingCall& c, const TGenomeHit& hit, const Coord& coord,
+	                  index_t rdoff, index_t len, bool uniqueStop, bool left, TGenomeHit& joined,
+	                  bool& compatible);
+
 	// The group walk over one index word, shared by both coordinate forms.
 	template <typename T, typename TSl>
 	bool resolveRows(const Ebwt<T>& ebwt, const BitPairReference& ref, RandomSource& rnd, T top,
@@ -280,6 +349,9 @@ public:
 
 	uint64_t _thread_rids_mindist;
 	bool _no_spliced_alignment;
+	// Expected mate orientations (setMateOrientation).
+	bool _mate1fw = true;
+	bool _mate2fw = false;
 
 	// Scratch of the checked builds' comparison of reported alignments with
 	// the reference; no behaviour depends on them.
