@@ -3,6 +3,8 @@
 // known, go through SplicedAligner::go and the collector into SAM records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -306,5 +308,45 @@ TEST(SplicedSearch, LocalModeBoundsNeverWrap) {
 		ASSERT_NE(nullptr, r);
 		EXPECT_EQ(jr.sim.cigar, r->cigar);
 		EXPECT_EQ(jr.sim.pos + 1, r->pos);
+	}
+}
+
+// Reads from random transcript offsets of every gene, both orientations:
+// each whose shorter side of any junction has at least 12 bases comes out at
+// its true place with its true CIGAR.
+TEST(SplicedSearch, RandomTranscriptReadsAlignToTheirTruth) {
+	const sfx::Genome& G = sfx::genome();
+	std::mt19937 rng(7);
+	Harness h;
+	std::vector<std::pair<std::string, SimRead> > sims;
+	for (int i = 0; i < 300; i++) {
+		const Gene& g = G.genes[rng() % G.genes.size()];
+		if (g.name == "W") continue;
+		const uint32_t tlen = (uint32_t)G.transcript(g).size();
+		const uint32_t t = rng() % (tlen - kReadLen + 1);
+		const SimRead s = sfx::simRead(G, g, t, kReadLen, (rng() & 1) != 0);
+		// Blocks of the CIGAR: the shortest M block is the shortest anchor.
+		uint32_t shortest = kReadLen;
+		size_t p = 0;
+		while (p < s.cigar.size()) {
+			size_t q = s.cigar.find_first_not_of("0123456789", p);
+			const uint32_t n = (uint32_t)std::stoul(s.cigar.substr(p, q - p));
+			if (s.cigar[q] == 'M') shortest = std::min(shortest, n);
+			p = q + 1;
+		}
+		if (shortest < 12) continue;
+		sims.push_back(std::make_pair("t" + std::to_string(i), s));
+		h.single(sims.back().first, s.seq);
+	}
+	ASSERT_GT(sims.size(), 200u);
+	const auto recs = h.records();
+	for (const auto& ns : sims) {
+		SCOPED_TRACE(ns.first);
+		const SamRec* r = primary(recs, ns.first);
+		ASSERT_NE(nullptr, r);
+		EXPECT_EQ(sfx::genome().names[ns.second.chrom], r->rname);
+		EXPECT_EQ(ns.second.pos + 1, r->pos);
+		EXPECT_EQ(ns.second.cigar, r->cigar);
+		EXPECT_EQ(ns.second.reverse, r->reverse());
 	}
 }
