@@ -71,21 +71,13 @@ struct ReadBWTHit {
 		assert_gt(len, 0u);
 		_fw = fw;
 		_len = len;
-		_cur = 0;
-		_done = false;
-		_numPartialSearch = 0;
-		_numUniqueSearch = 0;
-		_partialHits.clear();
+		restart();
 	}
 
 	void reset() {
 		_fw = true;
 		_len = 0;
-		_cur = 0;
-		_done = false;
-		_numPartialSearch = 0;
-		_numUniqueSearch = 0;
-		_partialHits.clear();
+		restart();
 	}
 
 	bool done() const {
@@ -147,6 +139,15 @@ struct ReadBWTHit {
 		score -= (int64_t)n * (int64_t)(uint32_t)(minK * minK);
 		score -= (int64_t)1 << (n < 31 ? 2 * n : 62);
 		return score;
+	}
+
+	// No search run yet.
+	void restart() {
+		_cur = 0;
+		_done = false;
+		_numPartialSearch = 0;
+		_numUniqueSearch = 0;
+		_partialHits.clear();
 	}
 
 	bool _fw;
