@@ -350,3 +350,36 @@ TEST(SplicedSearch, RandomTranscriptReadsAlignToTheirTruth) {
 		EXPECT_EQ(ns.second.reverse, r->reverse());
 	}
 }
+
+// An end of at most 5 bases after a mismatch is soft-clipped (free in end
+// to end mode); a longer one is extended with the mismatch. Both ends, both
+// read orientations.
+TEST(SplicedSearch, ShortEndsAreClippedLongerOnesExtended) {
+	const sfx::Genome& G = sfx::genome();
+	struct Case {
+		uint32_t mm;  // position of the mismatch on the genome's strand
+		const char* cigar;
+	};
+	const Case cases[] = {{0, "1S99M"},  {2, "3S97M"},  {4, "5S95M"},  {5, "100M"},
+	                      {7, "100M"},   {99, "99M1S"}, {95, "95M5S"}, {94, "100M"}};
+	Harness h;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		std::string s = G.seqs[1].substr(60000 + 1000 * i, kReadLen);
+		s[cases[i].mm] = s[cases[i].mm] == 'A' ? 'C' : 'A';
+		h.single("f" + std::to_string(i), s);
+		h.single("r" + std::to_string(i), sfx::revcomp(s));
+	}
+	const auto recs = h.records();
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		for (const char* strand : {"f", "r"}) {
+			SCOPED_TRACE(std::string(strand) + " mismatch at " + std::to_string(cases[i].mm));
+			const SamRec* r = primary(recs, strand + std::to_string(i));
+			ASSERT_NE(nullptr, r);
+			EXPECT_EQ(cases[i].cigar, r->cigar);
+			// The CIGAR is on the genome's strand: a leading clip moves POS.
+			const std::string cig = cases[i].cigar;
+			const long clipLeft = cig.find('S') < cig.find('M') ? 1 + cases[i].mm : 0;
+			EXPECT_EQ(60000 + 1000 * (long)i + 1 + clipLeft, r->pos);
+		}
+	}
+}
