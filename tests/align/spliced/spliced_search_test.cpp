@@ -383,3 +383,25 @@ TEST(SplicedSearch, ShortEndsAreClippedLongerOnesExtended) {
 		}
 	}
 }
+
+// End to end (perfect score 0, mmpMax 6): the mismatch bound is
+// ceil(-score / 6), and the local-index budget of a strand is the minimum
+// score's mismatches per anchor, at least 10.
+TEST(SplicedSearch, MismatchBoundAndLocalIndexBudget) {
+	RunOptions o;
+	o.minConst = -30.0;
+	Harness h(o);
+	h.single("x", std::string(kReadLen, 'N'));
+	SplicedAligner<>& al = h.aligner();
+	const struct {
+		int64_t score;
+		uint32_t bound;
+	} bounds[] = {{0, 0}, {-1, 1}, {-6, 1}, {-12, 2}, {-13, 3}, {-30, 5}};
+	for (const auto& b : bounds) EXPECT_EQ(b.bound, al.mismatchBound(h.scoring(), b.score, 0));
+	HIMetrics him;
+	him.localindexatts = 100;
+	al.setLocalIndexBudget(h.scoring(), 0, 3, him);
+	EXPECT_EQ(115u, al._max_localindexatts);
+	al.setLocalIndexBudget(h.scoring(), 0, 1, him);
+	EXPECT_EQ(110u, al._max_localindexatts);
+}
