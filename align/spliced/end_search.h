@@ -12,9 +12,9 @@
 // its k-mer is absent.
 
 #include <cstdint>
-#include <limits>
 
 #include "assert_helpers.h"
+#include "backward_step.h"
 #include "read.h"
 #include "zr2_idx.h"
 
@@ -22,7 +22,6 @@ template <typename T>
 uint64_t exactEndSearch(const Ebwt<T>& ebwt, const ReadDna& seq, uint32_t rdoff, uint32_t& hitlen,
                         T& top, T& bot, bool& uniqueStop, uint32_t minUniqueLen,
                         uint32_t maxHitLen) {
-	const T ALL = std::numeric_limits<T>::max();
 	const bool wantUnique = uniqueStop;
 	uniqueStop = false;
 	top = bot = 0;
@@ -48,31 +47,14 @@ uint64_t exactEndSearch(const Ebwt<T>& ebwt, const ReadDna& seq, uint32_t rdoff,
 		return 0;
 	}
 	SideLocus<T> tloc, bloc;
-	auto locate = [&]() {
-		if (bot - top == 1) {
-			tloc.initFromRow(top, ebwt.eh(), ebwt.ebwt());
-			bloc.invalidate();
-		} else {
-			SideLocus<T>::initFromTopBot(top, bot, ebwt.eh(), ebwt.ebwt(), tloc, bloc);
-		}
-	};
-	locate();
+	locateRange(ebwt, top, bot, tloc, bloc);
 	while (d < L) {
-		const int c = (int)seq[L - d - 1];
-		T t = 0, u = 0;
-		if (c <= 3) {
-			if (bloc.valid()) {
-				t = ebwt.mapLF(tloc, c);
-				u = ebwt.mapLF(bloc, c);
-			} else {
-				t = ebwt.mapLF1(top, tloc, c);
-				u = t == ALL ? t : (T)(t + 1);
-			}
-		}
+		T t, u;
+		extendLeft(ebwt, top, tloc, bloc, (int)seq[L - d - 1], t, u);
 		if (u <= t) break;
 		top = t;
 		bot = u;
-		locate();
+		locateRange(ebwt, top, bot, tloc, bloc);
 		d++;
 		if (wantUnique && bot - top == 1 && d - s >= minUniqueLen) {
 			uniqueStop = true;

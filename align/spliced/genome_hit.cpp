@@ -17,8 +17,8 @@ template <typename index_t>
 GenomeHit<index_t>& GenomeHit<index_t>::operator=(const GenomeHit& o) {
 	if (this == &o) return *this;
 	if (o._sharedVars == nullptr) {
-		// A hit that was never set has no list to copy; the copy is unset too.
-		assert(_sharedVars == nullptr);
+		// A hit that was never set has no edits to copy; the copy is unset too.
+		if (_edits != nullptr) _edits->clear();
 		_fw = o._fw;
 		_rdoff = o._rdoff;
 		_len = o._len;
@@ -107,46 +107,27 @@ index_t GenomeHit<index_t>::getRightOff() const {
 }
 
 template <typename index_t>
-void GenomeHit<index_t>::getLeft(index_t& rdoff, index_t& len, index_t& toff, int64_t* score,
-                                 const Read* rd, const Scoring* sc) const {
+void GenomeHit<index_t>::getPiece(bool rightmost, index_t& rdoff, index_t& len, index_t& toff,
+                                  int64_t* score, const Read* rd, const Scoring* sc) const {
 	assert(inited());
 	assert(score == nullptr || (rd != nullptr && sc != nullptr));
 	rdoff = _rdoff;
 	len = _len;
 	toff = _toff;
 	if (score != nullptr) *score = 0;
-	for (size_t i = 0; i < _edits->size(); i++) {
-		const Edit& e = (*_edits)[i];
+	const size_t n = _edits->size();
+	for (size_t k = 0; k < n; k++) {
+		const Edit& e = (*_edits)[rightmost ? n - 1 - k : k];
 		if (e.isSpliced() || e.isReadGap() || e.isRefGap()) {
-			len = e.pos;
-			break;
-		}
-		if (score != nullptr && e.isMismatch()) {
-			*score += editMismatchScore(*sc, e, hitQualAt(*rd, _fw, _rdoff + e.pos));
-		}
-	}
-	assert_gt(len, (index_t)0);
-}
-
-template <typename index_t>
-void GenomeHit<index_t>::getRight(index_t& rdoff, index_t& len, index_t& toff, int64_t* score,
-                                  const Read* rd, const Scoring* sc) const {
-	assert(inited());
-	assert(score == nullptr || (rd != nullptr && sc != nullptr));
-	rdoff = _rdoff;
-	len = _len;
-	toff = _toff;
-	if (score != nullptr) *score = 0;
-	for (size_t i = _edits->size(); i-- > 0;) {
-		const Edit& e = (*_edits)[i];
-		if (e.isSpliced() || e.isReadGap() || e.isRefGap()) {
-			rdoff = _rdoff + e.pos;
-			len = _len - e.pos;
-			if (e.isRefGap()) {
-				rdoff++;
-				len--;
+			if (rightmost) {
+				// The piece starts at the gap's read base, after an inserted one.
+				const index_t skip = e.isRefGap() ? 1 : 0;
+				rdoff = _rdoff + e.pos + skip;
+				len = _len - e.pos - skip;
+				toff = getRightOff() - len;
+			} else {
+				len = e.pos;
 			}
-			toff = getRightOff() - len;
 			break;
 		}
 		if (score != nullptr && e.isMismatch()) {
@@ -206,8 +187,7 @@ template <typename index_t>
 bool GenomeHit<index_t>::repOk(const Read& rd, const BitPairReference& ref) const {
 	if (_sharedVars == nullptr || _edits == nullptr || !inited()) return false;
 	if (_tidx >= ref.numRefs()) return false;
-	if ((uint64_t)_trim5 + _rdoff > rd.length()) return false;
-	if ((uint64_t)_rdoff + _len + _trim3 > rd.length()) return false;
+	if ((uint64_t)_rdoff + _len > rd.length()) return false;
 	const EditList& ed = *_edits;
 	for (size_t i = 0; i < ed.size(); i++) {
 		if (ed[i].pos >= _len) return false;

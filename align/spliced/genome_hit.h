@@ -114,9 +114,13 @@ public:
 	// The leftmost (rightmost) piece free of gaps and splices; with score
 	// given (then rd and sc too), the sum of its mismatch scores.
 	void getLeft(index_t& rdoff, index_t& len, index_t& toff, int64_t* score = nullptr,
-	             const Read* rd = nullptr, const Scoring* sc = nullptr) const;
+	             const Read* rd = nullptr, const Scoring* sc = nullptr) const {
+		getPiece(false, rdoff, len, toff, score, rd, sc);
+	}
 	void getRight(index_t& rdoff, index_t& len, index_t& toff, int64_t* score = nullptr,
-	              const Read* rd = nullptr, const Scoring* sc = nullptr) const;
+	              const Read* rd = nullptr, const Scoring* sc = nullptr) const {
+		getPiece(true, rdoff, len, toff, score, rd, sc);
+	}
 
 	// Slides every run of read gaps or of reference gaps to its leftmost
 	// equivalent place, never onto position 0 nor onto the edit before it.
@@ -161,6 +165,9 @@ public:
 	                 bool no_spliced_alignment);
 
 private:
+	void getPiece(bool rightmost, index_t& rdoff, index_t& len, index_t& toff, int64_t* score,
+	              const Read* rd, const Scoring* sc) const;
+
 	bool _fw;             // aligns the read as read (else its reverse complement)
 	index_t _rdoff;       // first read base of the hit, on the hit's strand
 	index_t _len;         // read bases covered from _rdoff

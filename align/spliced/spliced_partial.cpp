@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "assert_helpers.h"
+#include "backward_step.h"
 #include "limit.h"
 
 template <typename index_t, typename local_index_t>
@@ -31,21 +32,6 @@ bool SplicedAligner<index_t, local_index_t>::pickNextReadToSearch(index_t& rdi, 
 	}
 	return found;
 }
-
-namespace {
-
-// Loci of a range: one locus for a one-row range, both ends otherwise.
-template <typename T>
-void locateRange(const Ebwt<T>& ebwt, T top, T bot, SideLocus<T>& tloc, SideLocus<T>& bloc) {
-	if (bot - top == 1) {
-		tloc.initFromRow(top, ebwt.eh(), ebwt.ebwt());
-		bloc.invalidate();
-	} else {
-		SideLocus<T>::initFromTopBot(top, bot, ebwt.eh(), ebwt.ebwt(), tloc, bloc);
-	}
-}
-
-}  // namespace
 
 template <typename index_t, typename local_index_t>
 index_t SplicedAligner<index_t, local_index_t>::partialSearch(const Ebwt<index_t>& ebwt,
@@ -98,17 +84,8 @@ index_t SplicedAligner<index_t, local_index_t>::partialSearch(const Ebwt<index_t
 	uint32_t sameWidth = 0, similarWidth = 0;
 	const uint32_t minLenForPseudogene = (uint32_t)_minK + 6;
 	while (dep < L) {
-		const int c = (int)seq[L - dep - 1];
-		index_t t = 0, u = 0;
-		if (c <= 3) {
-			if (bloc.valid()) {
-				t = ebwt.mapLF(tloc, c);
-				u = ebwt.mapLF(bloc, c);
-			} else {
-				t = ebwt.mapLF1(top, tloc, c);
-				u = t == ALL ? t : (index_t)(t + 1);
-			}
-		}
+		index_t t, u;
+		extendLeft(ebwt, top, tloc, bloc, (int)seq[L - dep - 1], t, u);
 		if (u <= t) break;
 		const index_t w = u - t, oldw = bot - top;
 		if (wantRepeat) {

@@ -74,6 +74,24 @@ inline Scoring defaultScoring(int penCanSplice = 0, int penNoncanSplice = 3) {
 	               5, 3, 3, 4, penCanSplice, penNoncanSplice, &intron);
 }
 
+// Edits as a hit holds them, letters for the characters.
+inline Edit mmEdit(uint32_t p, char ref, char rd) { return Edit(p, ref, rd, EDIT_TYPE_MM, true); }
+inline Edit readGapEdit(uint32_t p, char ref) { return Edit(p, ref, '-', EDIT_TYPE_READ_GAP, true); }
+inline Edit refGapEdit(uint32_t p, char rd) { return Edit(p, '-', rd, EDIT_TYPE_REF_GAP, true); }
+inline Edit spliceEdit(uint32_t p, uint32_t len, uint8_t dir = SPL_FW, uint32_t donor = 0,
+                       uint32_t acceptor = 0) {
+	Edit e(p, 0, 0, EDIT_TYPE_SPL, len, dir, false);
+	e.donorFlank = donor;
+	e.acceptorFlank = acceptor;
+	return e;
+}
+
+inline EditList editList(const std::vector<Edit>& v) {
+	EditList l;
+	for (const Edit& e : v) l.push_back(e);
+	return l;
+}
+
 // A read of the given letters with quality quals (all 'I' when empty).
 inline void makeRead(Read& rd, const std::string& bases, const std::string& quals = "") {
 	rd.reset();

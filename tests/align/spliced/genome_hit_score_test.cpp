@@ -12,16 +12,6 @@
 
 namespace {
 
-Edit mm(uint32_t p, char rd = 'A') { return Edit(p, 'C', rd, EDIT_TYPE_MM, true); }
-Edit rdgap(uint32_t p) { return Edit(p, 'A', '-', EDIT_TYPE_READ_GAP, true); }
-Edit rfgap(uint32_t p) { return Edit(p, '-', 'A', EDIT_TYPE_REF_GAP, true); }
-Edit spl(uint32_t p, uint32_t len, uint8_t dir, uint32_t donor, uint32_t acceptor) {
-	Edit e(p, 0, 0, EDIT_TYPE_SPL, len, dir, false);
-	e.donorFlank = donor;
-	e.acceptorFlank = acceptor;
-	return e;
-}
-
 // Junction codes whose probability lies in [lo, hi): random changes of the
 // consensus until one falls in the range.
 bool findFlanks(float lo, float hi, uint32_t& donor, uint32_t& acceptor) {
@@ -105,37 +95,37 @@ TEST_F(HitScoring, EditsSplicesAndRules) {
 	};
 	const Case cases[] = {
 	    {"no edits", 100, 0, 100, 0, 0, {}, 0, 0},
-	    {"mismatch at quality 40", 100, 0, 100, 0, 0, {mm(5)}, -6, 0},
-	    {"read N mismatch", 100, 0, 100, 0, 0, {mm(5, 'N')}, -6, 0},
-	    {"three read gaps at one place", 100, 0, 100, 0, 0, {rdgap(9), rdgap(9), rdgap(9)}, -14, 0},
-	    {"reference gaps at 4 and 6", 100, 0, 100, 0, 0, {rfgap(4), rfgap(6)}, -16, 0},
-	    {"reference gaps at 4 and 5", 100, 0, 100, 0, 0, {rfgap(4), rfgap(5)}, -11, 0},
-	    {"canonical, anchor 9, intron 20000", 100, 0, 100, 0, 0, {spl(9, 20000, SPL_FW, hiD, hiA)}, R, 0},
-	    {"canonical, anchor 9, intron 16384", 100, 0, 100, 0, 0, {spl(9, 16384, SPL_FW, hiD, hiA)}, -can(16384), 16384},
-	    {"anchor 10, intron 5000, p 0.85", 100, 0, 100, 0, 0, {spl(10, 5000, SPL_FW, d85, a85)}, R, 0},
-	    {"anchor 10, intron 5000, p 0.9", 100, 0, 100, 0, 0, {spl(10, 5000, SPL_FW, d90, a90)}, -can(5000), 5000},
-	    {"anchor 10, intron 100, p 0.85", 100, 0, 100, 0, 0, {spl(10, 100, SPL_RC, d85, a85)}, -can(100), 100},
-	    {"anchor 10, intron 40000, p 0.9", 100, 0, 100, 0, 0, {spl(10, 40000, SPL_FW, d90, a90)}, R, 0},
-	    {"canonical, anchor 6", 100, 0, 100, 0, 0, {spl(94, 50, SPL_FW, hiD, hiA)}, R, 0},
-	    {"canonical, anchor 12, probability 0", 100, 0, 100, 0, 0, {spl(12, 400000, SPL_FW, 0, 0)}, -can(400000), 400000},
-	    {"canonical, anchor 16", 100, 0, 100, 0, 0, {spl(16, 400000, SPL_RC, 0, 0)}, -can(400000), 0},
-	    {"non-canonical, anchor 14, intron 300000", 100, 0, 100, 0, 0, {spl(86, 300000, SPL_UNKNOWN, 0, 0)}, R, 0},
-	    {"non-canonical, anchor 14, intron 200000", 100, 0, 100, 0, 0, {spl(86, 200000, SPL_UNKNOWN, 0, 0)}, -noncan(200000), 200000},
-	    {"non-canonical, anchor 13", 100, 0, 100, 0, 0, {spl(13, 20, SPL_UNKNOWN, 0, 0)}, R, 0},
-	    {"non-canonical, anchor 15", 100, 0, 100, 0, 0, {spl(15, 400000, SPL_UNKNOWN, 0, 0)}, -noncan(400000), 400000},
-	    {"equal sides: 5' trim counts", 20, 1, 19, 1, 0, {spl(9, 100, SPL_FW, hiD, hiA)}, R, 0},
-	    {"equal sides: 3' trim does not", 20, 0, 19, 0, 1, {spl(10, 100, SPL_FW, hiD, hiA)}, -can(100), 100},
-	    {"short left side with a mismatch before", 100, 0, 100, 0, 0, {mm(3), spl(10, 100, SPL_FW, hiD, hiA)}, R, 0},
-	    {"short left side with a mismatch after", 100, 0, 100, 0, 0, {spl(10, 100, SPL_FW, hiD, hiA), mm(40)}, -6 - can(100), 100},
-	    {"short right side with a gap after", 100, 0, 100, 0, 0, {spl(90, 100, SPL_FW, hiD, hiA), rdgap(95)}, R, 0},
-	    {"short right side with a 3' trim", 100, 0, 98, 0, 2, {spl(90, 100, SPL_FW, hiD, hiA)}, R, 0},
-	    {"anchor counts from the read's start", 100, 3, 97, 0, 0, {spl(6, 10000, SPL_FW, hiD, hiA)}, -can(10000), 10000},
-	    {"anchor counts the trimmed bases", 100, 3, 97, 3, 0, {spl(7, 100, SPL_FW, hiD, hiA)}, R, 0},
+	    {"mismatch at quality 40", 100, 0, 100, 0, 0, {mmEdit(5, 'C', 'A')}, -6, 0},
+	    {"read N mismatch", 100, 0, 100, 0, 0, {mmEdit(5, 'C', 'N')}, -6, 0},
+	    {"three read gaps at one place", 100, 0, 100, 0, 0, {readGapEdit(9, 'A'), readGapEdit(9, 'A'), readGapEdit(9, 'A')}, -14, 0},
+	    {"reference gaps at 4 and 6", 100, 0, 100, 0, 0, {refGapEdit(4, 'A'), refGapEdit(6, 'A')}, -16, 0},
+	    {"reference gaps at 4 and 5", 100, 0, 100, 0, 0, {refGapEdit(4, 'A'), refGapEdit(5, 'A')}, -11, 0},
+	    {"canonical, anchor 9, intron 20000", 100, 0, 100, 0, 0, {spliceEdit(9, 20000, SPL_FW, hiD, hiA)}, R, 0},
+	    {"canonical, anchor 9, intron 16384", 100, 0, 100, 0, 0, {spliceEdit(9, 16384, SPL_FW, hiD, hiA)}, -can(16384), 16384},
+	    {"anchor 10, intron 5000, p 0.85", 100, 0, 100, 0, 0, {spliceEdit(10, 5000, SPL_FW, d85, a85)}, R, 0},
+	    {"anchor 10, intron 5000, p 0.9", 100, 0, 100, 0, 0, {spliceEdit(10, 5000, SPL_FW, d90, a90)}, -can(5000), 5000},
+	    {"anchor 10, intron 100, p 0.85", 100, 0, 100, 0, 0, {spliceEdit(10, 100, SPL_RC, d85, a85)}, -can(100), 100},
+	    {"anchor 10, intron 40000, p 0.9", 100, 0, 100, 0, 0, {spliceEdit(10, 40000, SPL_FW, d90, a90)}, R, 0},
+	    {"canonical, anchor 6", 100, 0, 100, 0, 0, {spliceEdit(94, 50, SPL_FW, hiD, hiA)}, R, 0},
+	    {"canonical, anchor 12, probability 0", 100, 0, 100, 0, 0, {spliceEdit(12, 400000, SPL_FW, 0, 0)}, -can(400000), 400000},
+	    {"canonical, anchor 16", 100, 0, 100, 0, 0, {spliceEdit(16, 400000, SPL_RC, 0, 0)}, -can(400000), 0},
+	    {"non-canonical, anchor 14, intron 300000", 100, 0, 100, 0, 0, {spliceEdit(86, 300000, SPL_UNKNOWN, 0, 0)}, R, 0},
+	    {"non-canonical, anchor 14, intron 200000", 100, 0, 100, 0, 0, {spliceEdit(86, 200000, SPL_UNKNOWN, 0, 0)}, -noncan(200000), 200000},
+	    {"non-canonical, anchor 13", 100, 0, 100, 0, 0, {spliceEdit(13, 20, SPL_UNKNOWN, 0, 0)}, R, 0},
+	    {"non-canonical, anchor 15", 100, 0, 100, 0, 0, {spliceEdit(15, 400000, SPL_UNKNOWN, 0, 0)}, -noncan(400000), 400000},
+	    {"equal sides: 5' trim counts", 20, 1, 19, 1, 0, {spliceEdit(9, 100, SPL_FW, hiD, hiA)}, R, 0},
+	    {"equal sides: 3' trim does not", 20, 0, 19, 0, 1, {spliceEdit(10, 100, SPL_FW, hiD, hiA)}, -can(100), 100},
+	    {"short left side with a mismatch before", 100, 0, 100, 0, 0, {mmEdit(3, 'C', 'A'), spliceEdit(10, 100, SPL_FW, hiD, hiA)}, R, 0},
+	    {"short left side with a mismatch after", 100, 0, 100, 0, 0, {spliceEdit(10, 100, SPL_FW, hiD, hiA), mmEdit(40, 'C', 'A')}, -6 - can(100), 100},
+	    {"short right side with a gap after", 100, 0, 100, 0, 0, {spliceEdit(90, 100, SPL_FW, hiD, hiA), readGapEdit(95, 'A')}, R, 0},
+	    {"short right side with a 3' trim", 100, 0, 98, 0, 2, {spliceEdit(90, 100, SPL_FW, hiD, hiA)}, R, 0},
+	    {"anchor counts from the read's start", 100, 3, 97, 0, 0, {spliceEdit(6, 10000, SPL_FW, hiD, hiA)}, -can(10000), 10000},
+	    {"anchor counts the trimmed bases", 100, 3, 97, 3, 0, {spliceEdit(7, 100, SPL_FW, hiD, hiA)}, R, 0},
 	    {"other splices on the short side do not count", 100, 0, 100, 0, 0,
-	     {spl(8, 100, SPL_FW, hiD, hiA), spl(10, 300, SPL_FW, hiD, hiA)}, -can(100) - can(300), 200},
+	     {spliceEdit(8, 100, SPL_FW, hiD, hiA), spliceEdit(10, 300, SPL_FW, hiD, hiA)}, -can(100) - can(300), 200},
 	    {"anchors 10 and 12: mean intron", 100, 0, 100, 0, 0,
-	     {spl(10, 100, SPL_FW, hiD, hiA), spl(88, 300, SPL_RC, hiD, hiA)}, -can(100) - can(300), 200},
-	    {"anchor 20: no splice score", 100, 0, 100, 0, 0, {spl(20, 100, SPL_FW, 0, 0)}, -can(100), 0},
+	     {spliceEdit(10, 100, SPL_FW, hiD, hiA), spliceEdit(88, 300, SPL_RC, hiD, hiA)}, -can(100) - can(300), 200},
+	    {"anchor 20: no splice score", 100, 0, 100, 0, 0, {spliceEdit(20, 100, SPL_FW, 0, 0)}, -can(100), 0},
 	};
 	for (const Case& c : cases) {
 		Read rd;
@@ -168,8 +158,8 @@ TEST_F(HitScoring, MatchBonusCountsUneditedBases) {
 	makeRead(rd, std::string(50, 'A'));
 	SpliceSiteDB db(genome_->ref(), genome_->names(), false, false, true);
 	EditList ed;
-	ed.push_back(mm(3));
-	ed.push_back(mm(4));
+	ed.push_back(mmEdit(3, 'C', 'A'));
+	ed.push_back(mmEdit(4, 'C', 'A'));
 	Hit h;
 	h.init(true, 0, 50, 0, 0, 0, 0, sv_, &ed, 0, 0.0);
 	EXPECT_EQ(48 * 2 - 12, h.calculateScore(rd, db, local, 8, genome_->ref(), true));
@@ -199,15 +189,15 @@ TEST_F(HitScoring, KnownSitesAreExemptUnlessTheLookupIsSkipped) {
 	};
 	for (const Case& c : cases) {
 		EditList ed;
-		ed.push_back(spl(6, 500, c.dir, 0, 0));
+		ed.push_back(spliceEdit(6, 500, c.dir, 0, 0));
 		Hit h;
 		h.init(true, 0, 100, 0, 0, c.tidx, 10, sv_, &ed, 5, 5.0);
 		EXPECT_EQ(c.score, h.calculateScore(rd, db, sc_, 8, genome_->ref(), c.skip)) << c.name;
 	}
 	// A read gap before the splice moves the junction one base right.
 	EditList ed;
-	ed.push_back(rdgap(2));
-	ed.push_back(spl(5, 500, SPL_FW, 0, 0));
+	ed.push_back(readGapEdit(2, 'A'));
+	ed.push_back(spliceEdit(5, 500, SPL_FW, 0, 0));
 	Hit h;
 	h.init(true, 0, 100, 0, 0, 0, 10, sv_, &ed, 0, 0.0);
 	EXPECT_EQ(-sc_.readGapOpen(), h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));

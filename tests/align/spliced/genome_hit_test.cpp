@@ -11,17 +11,6 @@
 
 namespace {
 
-Edit mm(uint32_t p, char ref, char rd) { return Edit(p, ref, rd, EDIT_TYPE_MM, true); }
-Edit rdgap(uint32_t p, char ref) { return Edit(p, ref, '-', EDIT_TYPE_READ_GAP, true); }
-Edit rfgap(uint32_t p, char rd) { return Edit(p, '-', rd, EDIT_TYPE_REF_GAP, true); }
-Edit spl(uint32_t p, uint32_t len) { return Edit(p, 0, 0, EDIT_TYPE_SPL, len, SPL_FW, false); }
-
-EditList list(const std::vector<Edit>& v) {
-	EditList l;
-	for (const Edit& e : v) l.push_back(e);
-	return l;
-}
-
 size_t freeNodes(const EditPool& pool) {
 	size_t n = 0;
 	for (const LinkedEListNode<EditList>* p = pool.head; p != nullptr; p = p->next) n++;
@@ -45,7 +34,7 @@ TEST(GenomeHit, FreshHitAndPoolProtocol) {
 	const EditList* firstList = nullptr;
 	{
 		Hit a;
-		EditList ed = list({mm(3, 'A', 'C'), spl(10, 100)});
+		EditList ed = editList({mmEdit(3, 'A', 'C'), spliceEdit(10, 100)});
 		a.init(true, 5, 20, 1, 2, 0, 1000, sv, &ed, -6, 12.5);
 		EXPECT_TRUE(a.inited());
 		EXPECT_EQ(2u, a.edits().size());
@@ -89,7 +78,7 @@ TEST(GenomeHit, ListOfHitsGrowsWithoutLosingEditsOrNodes) {
 		EList<Hit> hits;
 		for (uint32_t i = 0; i < 300; i++) {
 			hits.expand();
-			EditList ed = list({mm(i % 7, 'G', 'T')});
+			EditList ed = editList({mmEdit(i % 7, 'G', 'T')});
 			hits.back().init(true, 0, 10, 0, 0, 0, i, sv, &ed, -(int64_t)i, 0.0);
 		}
 		for (uint32_t i = 0; i < 300; i++) {
@@ -113,7 +102,7 @@ TEST(GenomeHit, ListOfHitsGrowsWithoutLosingEditsOrNodes) {
 
 TEST(GenomeHit, EqualityIgnoresScoresAndCounts) {
 	SharedTempVars<uint32_t> sv;
-	EditList ed = list({mm(4, 'A', 'G')});
+	EditList ed = editList({mmEdit(4, 'A', 'G')});
 	Hit a, b;
 	a.init(true, 2, 30, 0, 0, 1, 500, sv, &ed, -5, 10.0);
 	b.init(true, 2, 30, 0, 0, 1, 500, sv, &ed, -50, 99.0);
@@ -129,19 +118,19 @@ TEST(GenomeHit, EqualityIgnoresScoresAndCounts) {
 		std::vector<Edit> edits;
 	};
 	const Change changes[] = {
-	    {"strand", false, 2, 30, 0, 0, 1, 500, {mm(4, 'A', 'G')}},
-	    {"read offset", true, 3, 30, 0, 0, 1, 500, {mm(4, 'A', 'G')}},
-	    {"length", true, 2, 31, 0, 0, 1, 500, {mm(4, 'A', 'G')}},
-	    {"trim5", true, 2, 30, 1, 0, 1, 500, {mm(4, 'A', 'G')}},
-	    {"trim3", true, 2, 30, 0, 1, 1, 500, {mm(4, 'A', 'G')}},
-	    {"reference", true, 2, 30, 0, 0, 0, 500, {mm(4, 'A', 'G')}},
-	    {"offset", true, 2, 30, 0, 0, 1, 501, {mm(4, 'A', 'G')}},
-	    {"edit", true, 2, 30, 0, 0, 1, 500, {mm(4, 'C', 'G')}},
-	    {"more edits", true, 2, 30, 0, 0, 1, 500, {mm(4, 'A', 'G'), mm(5, 'A', 'G')}},
+	    {"strand", false, 2, 30, 0, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
+	    {"read offset", true, 3, 30, 0, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
+	    {"length", true, 2, 31, 0, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
+	    {"trim5", true, 2, 30, 1, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
+	    {"trim3", true, 2, 30, 0, 1, 1, 500, {mmEdit(4, 'A', 'G')}},
+	    {"reference", true, 2, 30, 0, 0, 0, 500, {mmEdit(4, 'A', 'G')}},
+	    {"offset", true, 2, 30, 0, 0, 1, 501, {mmEdit(4, 'A', 'G')}},
+	    {"edit", true, 2, 30, 0, 0, 1, 500, {mmEdit(4, 'C', 'G')}},
+	    {"more edits", true, 2, 30, 0, 0, 1, 500, {mmEdit(4, 'A', 'G'), mmEdit(5, 'A', 'G')}},
 	    {"no edits", true, 2, 30, 0, 0, 1, 500, {}},
 	};
 	for (const Change& c : changes) {
-		EditList e = list(c.edits);
+		EditList e = editList(c.edits);
 		Hit x;
 		x.init(c.fw, c.rdoff, c.len, c.trim5, c.trim3, c.tidx, c.toff, sv, &e, -5, 10.0);
 		EXPECT_FALSE(a == x) << c.name;
@@ -161,14 +150,14 @@ TEST(GenomeHit, EndPiecesAndRightEnd) {
 	};
 	const Case cases[] = {
 	    {"no edits", 4, 30, 100, {}, 130, 4, 30, 100, 4, 30, 100},
-	    {"mismatches only", 0, 30, 100, {mm(3, 'A', 'C'), mm(20, 'G', 'T')}, 130, 0, 30, 100, 0, 30, 100},
-	    {"reference gap", 0, 30, 100, {rfgap(10, 'A')}, 129, 0, 10, 100, 11, 19, 110},
-	    {"read gaps", 2, 30, 100, {rdgap(10, 'A'), rdgap(10, 'C')}, 132, 2, 10, 100, 12, 20, 112},
-	    {"splice and read gap", 0, 50, 1000, {spl(20, 500), rdgap(35, 'T')}, 1551, 0, 20, 1000, 35, 15, 1536},
-	    {"two splices", 1, 60, 10, {spl(15, 100), mm(30, 'A', 'C'), spl(40, 200)}, 370, 1, 15, 10, 41, 20, 350},
+	    {"mismatches only", 0, 30, 100, {mmEdit(3, 'A', 'C'), mmEdit(20, 'G', 'T')}, 130, 0, 30, 100, 0, 30, 100},
+	    {"reference gap", 0, 30, 100, {refGapEdit(10, 'A')}, 129, 0, 10, 100, 11, 19, 110},
+	    {"read gaps", 2, 30, 100, {readGapEdit(10, 'A'), readGapEdit(10, 'C')}, 132, 2, 10, 100, 12, 20, 112},
+	    {"splice and read gap", 0, 50, 1000, {spliceEdit(20, 500), readGapEdit(35, 'T')}, 1551, 0, 20, 1000, 35, 15, 1536},
+	    {"two splices", 1, 60, 10, {spliceEdit(15, 100), mmEdit(30, 'A', 'C'), spliceEdit(40, 200)}, 370, 1, 15, 10, 41, 20, 350},
 	};
 	for (const Case& c : cases) {
-		EditList ed = list(c.edits);
+		EditList ed = editList(c.edits);
 		Hit h;
 		h.init(true, c.rdoff, c.len, 0, 0, 0, c.toff, sv, &ed, 0, 0.0);
 		EXPECT_EQ(c.rightOff, h.getRightOff()) << c.name;
@@ -193,8 +182,8 @@ TEST(GenomeHit, EndPieceMismatchScores) {
 	makeRead(rd, std::string(20, 'A') + "N" + std::string(19, 'C'),
 	         std::string(20, '5') + std::string(20, 'I'));
 	SharedTempVars<uint32_t> sv;
-	EditList ed = list({mm(2, 'C', 'A'), mm(5, 'N', 'A'), spl(10, 300), mm(20, 'A', 'N'),
-	                    mm(30, 'G', 'C')});
+	EditList ed = editList({mmEdit(2, 'C', 'A'), mmEdit(5, 'N', 'A'), spliceEdit(10, 300), mmEdit(20, 'A', 'N'),
+	                    mmEdit(30, 'G', 'C')});
 	Hit h;
 	h.init(true, 0, 40, 0, 0, 0, 0, sv, &ed, 0, 0.0);
 	uint32_t r, l, t;
@@ -211,7 +200,7 @@ TEST(GenomeHit, EndPieceMismatchScores) {
 	Read rc;
 	makeRead(rc, revcomp(std::string(20, 'A') + std::string(20, 'C')),
 	         std::string(20, 'I') + std::string(20, '5'));
-	EditList one = list({mm(2, 'C', 'A')});
+	EditList one = editList({mmEdit(2, 'C', 'A')});
 	Hit back;
 	back.init(false, 0, 40, 0, 0, 0, 0, sv, &one, 0, 0.0);
 	back.getLeft(r, l, t, &s, &rc, &sc);
@@ -226,23 +215,23 @@ TEST(GenomeHit, LeftAlignSlidesRunsToTheirLeftmostPlace) {
 	};
 	const Case cases[] = {
 	    {"read gap stops above the previous edit", "CGAAAAACGT",
-	     {mm(1, 'A', 'G'), rdgap(5, 'A')}, {mm(1, 'A', 'G'), rdgap(2, 'A')}},
-	    {"read gap never reaches position 0", "AAAAAACGTT", {rdgap(5, 'A')}, {rdgap(1, 'A')}},
+	     {mmEdit(1, 'A', 'G'), readGapEdit(5, 'A')}, {mmEdit(1, 'A', 'G'), readGapEdit(2, 'A')}},
+	    {"read gap never reaches position 0", "AAAAAACGTT", {readGapEdit(5, 'A')}, {readGapEdit(1, 'A')}},
 	    {"reference-gap run rotates its letters", "GGGAATCTAC",
-	     {rfgap(6, 'C'), rfgap(7, 'T')}, {rfgap(5, 'T'), rfgap(6, 'C')}},
+	     {refGapEdit(6, 'C'), refGapEdit(7, 'T')}, {refGapEdit(5, 'T'), refGapEdit(6, 'C')}},
 	    {"two-base deletion in a dinucleotide repeat", "GCACACACTT",
-	     {rdgap(8, 'A'), rdgap(8, 'C')}, {rdgap(1, 'C'), rdgap(1, 'A')}},
-	    {"different base holds it", "ACGTACGTAC", {rdgap(5, 'G')}, {rdgap(5, 'G')}},
-	    {"splices stay", "AAAAAAAAAA", {spl(5, 100)}, {spl(5, 100)}},
+	     {readGapEdit(8, 'A'), readGapEdit(8, 'C')}, {readGapEdit(1, 'C'), readGapEdit(1, 'A')}},
+	    {"different base holds it", "ACGTACGTAC", {readGapEdit(5, 'G')}, {readGapEdit(5, 'G')}},
+	    {"splices stay", "AAAAAAAAAA", {spliceEdit(5, 100)}, {spliceEdit(5, 100)}},
 	    {"each run on its own", "CAAAAGTTTTC",
-	     {rdgap(4, 'A'), mm(5, 'C', 'G'), rfgap(9, 'T')},
-	     {rdgap(1, 'A'), mm(5, 'C', 'G'), rfgap(6, 'T')}},
+	     {readGapEdit(4, 'A'), mmEdit(5, 'C', 'G'), refGapEdit(9, 'T')},
+	     {readGapEdit(1, 'A'), mmEdit(5, 'C', 'G'), refGapEdit(6, 'T')}},
 	};
 	SharedTempVars<uint32_t> sv;
 	for (const Case& c : cases) {
 		Read rd;
 		makeRead(rd, c.read);
-		EditList ed = list(c.before);
+		EditList ed = editList(c.before);
 		Hit h;
 		h.init(true, 0, (uint32_t)c.read.size(), 0, 0, 0, 0, sv, &ed, 0, 0.0);
 		h.leftAlign(rd);
@@ -261,7 +250,7 @@ TEST(GenomeHit, LeftAlignReadsTheHitsStrandAndOffset) {
 	Read rd;
 	makeRead(rd, revcomp(onStrand));
 	SharedTempVars<uint32_t> sv;
-	EditList ed = list({rdgap(5, 'A')});  // hit position 5 is strand position 8
+	EditList ed = editList({readGapEdit(5, 'A')});  // hit position 5 is strand position 8
 	Hit h;
 	h.init(false, 3, 7, 0, 0, 0, 0, sv, &ed, 0, 0.0);
 	h.leftAlign(rd);
@@ -284,18 +273,18 @@ TEST(GenomeHit, ConsistencyCheck) {
 	};
 	const Case cases[] = {
 	    {"exact", "GTTGCAAG", 0, 8, 2, {}, true},
-	    {"mismatch", "GTAGCAAG", 0, 8, 2, {mm(2, 'T', 'A')}, true},
-	    {"mismatch with a wrong letter", "GTAGCAAG", 0, 8, 2, {mm(2, 'G', 'A')}, false},
+	    {"mismatch", "GTAGCAAG", 0, 8, 2, {mmEdit(2, 'T', 'A')}, true},
+	    {"mismatch with a wrong letter", "GTAGCAAG", 0, 8, 2, {mmEdit(2, 'G', 'A')}, false},
 	    {"unrecorded difference", "GTAGCAAG", 0, 8, 2, {}, false},
-	    {"read gap", "GTTCAAG", 0, 7, 2, {rdgap(3, 'G')}, true},
-	    {"reference gap", "GTTGGCAAG", 0, 9, 2, {rfgap(4, 'G')}, true},
-	    {"splice", "ACGTGATCG", 0, 9, 0, {spl(4, 23)}, true},
-	    {"splice at the start", "ACGT", 0, 4, 0, {spl(0, 3)}, false},
+	    {"read gap", "GTTCAAG", 0, 7, 2, {readGapEdit(3, 'G')}, true},
+	    {"reference gap", "GTTGGCAAG", 0, 9, 2, {refGapEdit(4, 'G')}, true},
+	    {"splice", "ACGTGATCG", 0, 9, 0, {spliceEdit(4, 23)}, true},
+	    {"splice at the start", "ACGT", 0, 4, 0, {spliceEdit(0, 3)}, false},
 	    {"read N on reference N", "CGGNNN", 0, 6, 17, {}, true},
-	    {"read A on reference N", "CGGNNA", 0, 6, 17, {mm(5, 'N', 'A')}, true},
+	    {"read A on reference N", "CGGNNA", 0, 6, 17, {mmEdit(5, 'N', 'A')}, true},
 	    {"offset into the read", "xxGTTG", 2, 4, 2, {}, true},
-	    {"edit beyond the hit", "GTTGCAAG", 0, 8, 2, {mm(8, 'A', 'G')}, false},
-	    {"edits out of order", "GTAGCTAG", 0, 8, 2, {mm(5, 'A', 'T'), mm(2, 'T', 'A')}, false},
+	    {"edit beyond the hit", "GTTGCAAG", 0, 8, 2, {mmEdit(8, 'A', 'G')}, false},
+	    {"edits out of order", "GTAGCTAG", 0, 8, 2, {mmEdit(5, 'A', 'T'), mmEdit(2, 'T', 'A')}, false},
 	    {"past the reference end", "GGATCA", 0, 6, 35, {}, false},
 	    {"read shorter than the hit", "GTTG", 0, 8, 2, {}, false},
 	};
@@ -306,7 +295,7 @@ TEST(GenomeHit, ConsistencyCheck) {
 			if (ch == 'x') ch = 'A';
 		}
 		makeRead(rd, bases);
-		EditList ed = list(c.edits);
+		EditList ed = editList(c.edits);
 		Hit h;
 		h.init(true, c.rdoff, c.len, 0, 0, 0, c.toff, sv, &ed, 0, 0.0);
 		EXPECT_EQ(c.ok, h.repOk(rd, ref)) << c.name;
