@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -404,4 +405,25 @@ TEST(SplicedSearch, MismatchBoundAndLocalIndexBudget) {
 	EXPECT_EQ(115u, al._max_localindexatts);
 	al.setLocalIndexBudget(h.scoring(), 0, 1, him);
 	EXPECT_EQ(110u, al._max_localindexatts);
+}
+
+// A read from the duplicated segment is reported at both copies.
+TEST(SplicedSearch, DuplicatedSegmentGivesBothPlaces) {
+	const sfx::Genome& G = sfx::genome();
+	Harness h;
+	const std::string s = G.seqs[0].substr(120500, kReadLen);
+	h.single("dup", s);
+	h.single("duprc", sfx::revcomp(s));
+	const auto recs = h.records();
+	for (const char* n : {"dup", "duprc"}) {
+		SCOPED_TRACE(n);
+		ASSERT_EQ(1u, recs.count(n));
+		std::set<std::pair<std::string, long> > places;
+		for (const SamRec& r : recs.at(n)) {
+			EXPECT_EQ("100M", r.cigar);
+			places.insert(std::make_pair(r.rname, r.pos));
+		}
+		const std::set<std::pair<std::string, long> > expect = {{"chr1", 120501}, {"chr3", 140501}};
+		EXPECT_EQ(expect, places);
+	}
 }
