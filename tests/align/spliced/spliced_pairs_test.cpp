@@ -242,3 +242,32 @@ TEST(SplicedPairs, MateSearchRescuesAMutatedMate) {
 		EXPECT_TRUE(r2->reverse());
 	}
 }
+
+// The rescued mate may cross an intron: its pieces are joined through the
+// local index of its partner's window.
+TEST(SplicedPairs, MateSearchRescuesASplicedMate) {
+	const sfx::Genome& G = sfx::genome();
+	const sfx::Gene& g = G.gene("A");
+	RunOptions opt;
+	opt.minConst = 0.0;
+	opt.minCoeff = -0.6;
+	const SimRead m1 = sfx::simRead(G, g, 0, kMateLen, false);
+	SimRead m2 = sfx::simRead(G, g, 240, kMateLen, false);  // 60 + 40 across the first intron
+	for (uint32_t p = 6; p < kMateLen; p += 13) m2.seq[p] = m2.seq[p] == 'A' ? 'C' : 'A';
+	Harness alone(opt);
+	alone.single("alone", sfx::revcomp(m2.seq));
+	Harness h(opt);
+	h.pair("rescued", m1.seq, sfx::revcomp(m2.seq));
+	const auto solo = alone.records();
+	for (const SamRec& r : solo.at("alone")) EXPECT_TRUE(r.unmapped());
+	const auto recs = h.records();
+	const SamRec *r1, *r2;
+	ASSERT_TRUE(mates(recs, "rescued", r1, r2));
+	EXPECT_TRUE(r1->properPair());
+	EXPECT_TRUE(r2->properPair());
+	expectAt(*r1, m1);
+	EXPECT_EQ(m2.pos + 1, r2->pos);
+	EXPECT_EQ("60M150N37M3S", r2->cigar);
+	EXPECT_TRUE(r2->reverse());
+	EXPECT_EQ("+", r2->xs);
+}
