@@ -206,7 +206,7 @@ TEST(SplicedSearch, RepetitiveAndEmptyReadsFinish) {
 	const SimRead plain = sfx::simRead(G, G.gene("A"), 30, kReadLen, false);
 	h.single("plain", plain.seq);
 	const auto recs = h.records();
-	for (const std::string& n : {"p3", "q3"}) {
+	for (const char* n : {"p3", "q3"}) {
 		ASSERT_EQ(1u, recs.count(n));
 		for (const SamRec& r : recs.at(n)) EXPECT_TRUE(r.unmapped()) << n;
 	}
