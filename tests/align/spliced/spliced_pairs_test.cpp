@@ -70,6 +70,26 @@ void expectAt(const SamRec& r, const SimRead& s) {
 	EXPECT_EQ(s.reverse, r.reverse());
 }
 
+// The mate alone finds nothing; with its partner it comes out as a
+// concordant pair. Returns the pair's records (mate 2 in r2).
+void rescue(const RunOptions& opt, const std::string& m1, const std::string& m2, SamRec& r1,
+            SamRec& r2) {
+	Harness alone(opt);
+	alone.single("alone", m2);
+	const auto solo = alone.records();
+	ASSERT_EQ(1u, solo.count("alone"));
+	for (const SamRec& r : solo.at("alone")) EXPECT_TRUE(r.unmapped());
+	Harness h(opt);
+	h.pair("rescued", m1, m2);
+	const auto recs = h.records();
+	const SamRec *p1, *p2;
+	ASSERT_TRUE(mates(recs, "rescued", p1, p2));
+	EXPECT_TRUE(p1->properPair());
+	EXPECT_TRUE(p2->properPair());
+	r1 = *p1;
+	r2 = *p2;
+}
+
 }  // namespace
 
 TEST(SplicedPairs, ConcordantUnderEveryOrientationFromBothStrands) {
@@ -222,23 +242,33 @@ TEST(SplicedPairs, MateSearchRescuesAMutatedMate) {
 		for (uint32_t p = 6; p < kMateLen; p += 13) m2fw[p] = m2fw[p] == 'A' ? 'C' : 'A';
 		const std::string m2 = sfx::revcomp(m2fw);
 
-		Harness alone(opt);
-		alone.single("alone", m2);
-		Harness h(opt);
-		h.pair("rescued", m1, m2);
-		const auto solo = alone.records();
-		ASSERT_EQ(1u, solo.count("alone"));
-		for (const SamRec& r : solo.at("alone")) EXPECT_TRUE(r.unmapped());
-		const auto recs = h.records();
-		const SamRec *r1, *r2;
-		ASSERT_TRUE(mates(recs, "rescued", r1, r2));
-		EXPECT_TRUE(r1->properPair());
-		EXPECT_TRUE(r2->properPair());
-		EXPECT_EQ((long)place.second + 1, r1->pos);
-		EXPECT_EQ((long)place.second + 201, r2->pos);
+		SamRec r1, r2;
+		rescue(opt, m1, m2, r1, r2);
+		EXPECT_EQ((long)place.second + 1, r1.pos);
+		EXPECT_EQ((long)place.second + 201, r2.pos);
 		// The last three bases, a mismatch and two matches, are within the
 		// soft-clip length and are clipped rather than extended.
-		EXPECT_EQ("97M3S", r2->cigar);
-		EXPECT_TRUE(r2->reverse());
+		EXPECT_EQ("97M3S", r2.cigar);
+		EXPECT_TRUE(r2.reverse());
 	}
+}
+
+// The rescued mate may cross an intron: its pieces are joined through the
+// local index of its partner's window.
+TEST(SplicedPairs, MateSearchRescuesASplicedMate) {
+	const sfx::Genome& G = sfx::genome();
+	const sfx::Gene& g = G.gene("A");
+	RunOptions opt;
+	opt.minConst = 0.0;
+	opt.minCoeff = -0.6;
+	const SimRead m1 = sfx::simRead(G, g, 0, kMateLen, false);
+	SimRead m2 = sfx::simRead(G, g, 240, kMateLen, false);  // 60 + 40 across the first intron
+	for (uint32_t p = 6; p < kMateLen; p += 13) m2.seq[p] = m2.seq[p] == 'A' ? 'C' : 'A';
+	SamRec r1, r2;
+	rescue(opt, m1.seq, sfx::revcomp(m2.seq), r1, r2);
+	expectAt(r1, m1);
+	EXPECT_EQ(m2.pos + 1, r2.pos);
+	EXPECT_EQ("60M150N37M3S", r2.cigar);
+	EXPECT_TRUE(r2.reverse());
+	EXPECT_EQ("+", r2.xs);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,7 +206,7 @@ TEST(SplicedSearch, RepetitiveAndEmptyReadsFinish) {
 	const SimRead plain = sfx::simRead(G, G.gene("A"), 30, kReadLen, false);
 	h.single("plain", plain.seq);
 	const auto recs = h.records();
-	for (const std::string& n : {"p3", "q3"}) {
+	for (const char* n : {"p3", "q3"}) {
 		ASSERT_EQ(1u, recs.count(n));
 		for (const SamRec& r : recs.at(n)) EXPECT_TRUE(r.unmapped()) << n;
 	}
@@ -348,5 +349,81 @@ TEST(SplicedSearch, RandomTranscriptReadsAlignToTheirTruth) {
 		EXPECT_EQ(ns.second.pos + 1, r->pos);
 		EXPECT_EQ(ns.second.cigar, r->cigar);
 		EXPECT_EQ(ns.second.reverse, r->reverse());
+	}
+}
+
+// An end of at most 5 bases after a mismatch is soft-clipped (free in end
+// to end mode); a longer one is extended with the mismatch. Both ends, both
+// read orientations.
+TEST(SplicedSearch, ShortEndsAreClippedLongerOnesExtended) {
+	const sfx::Genome& G = sfx::genome();
+	struct Case {
+		uint32_t mm;  // position of the mismatch on the genome's strand
+		const char* cigar;
+	};
+	const Case cases[] = {{0, "1S99M"},  {2, "3S97M"},  {4, "5S95M"},  {5, "100M"},
+	                      {7, "100M"},   {99, "99M1S"}, {95, "95M5S"}, {94, "100M"}};
+	Harness h;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		std::string s = G.seqs[1].substr(60000 + 1000 * i, kReadLen);
+		s[cases[i].mm] = s[cases[i].mm] == 'A' ? 'C' : 'A';
+		h.single("f" + std::to_string(i), s);
+		h.single("r" + std::to_string(i), sfx::revcomp(s));
+	}
+	const auto recs = h.records();
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		for (const char* strand : {"f", "r"}) {
+			SCOPED_TRACE(std::string(strand) + " mismatch at " + std::to_string(cases[i].mm));
+			const SamRec* r = primary(recs, strand + std::to_string(i));
+			ASSERT_NE(nullptr, r);
+			EXPECT_EQ(cases[i].cigar, r->cigar);
+			// The CIGAR is on the genome's strand: a leading clip moves POS.
+			const std::string cig = cases[i].cigar;
+			const long clipLeft = cig.find('S') < cig.find('M') ? 1 + cases[i].mm : 0;
+			EXPECT_EQ(60000 + 1000 * (long)i + 1 + clipLeft, r->pos);
+		}
+	}
+}
+
+// End to end (perfect score 0, mmpMax 6): the mismatch bound is
+// ceil(-score / 6), and the local-index budget of a strand is the minimum
+// score's mismatches per anchor, at least 10.
+TEST(SplicedSearch, MismatchBoundAndLocalIndexBudget) {
+	RunOptions o;
+	o.minConst = -30.0;
+	Harness h(o);
+	h.single("x", std::string(kReadLen, 'N'));
+	SplicedAligner<>& al = h.aligner();
+	const struct {
+		int64_t score;
+		uint32_t bound;
+	} bounds[] = {{0, 0}, {-1, 1}, {-6, 1}, {-12, 2}, {-13, 3}, {-30, 5}};
+	for (const auto& b : bounds) EXPECT_EQ(b.bound, al.mismatchBound(h.scoring(), b.score, 0));
+	HIMetrics him;
+	him.localindexatts = 100;
+	al.setLocalIndexBudget(h.scoring(), 0, 3, him);
+	EXPECT_EQ(115u, al._max_localindexatts);
+	al.setLocalIndexBudget(h.scoring(), 0, 1, him);
+	EXPECT_EQ(110u, al._max_localindexatts);
+}
+
+// A read from the duplicated segment is reported at both copies.
+TEST(SplicedSearch, DuplicatedSegmentGivesBothPlaces) {
+	const sfx::Genome& G = sfx::genome();
+	Harness h;
+	const std::string s = G.seqs[0].substr(120500, kReadLen);
+	h.single("dup", s);
+	h.single("duprc", sfx::revcomp(s));
+	const auto recs = h.records();
+	for (const char* n : {"dup", "duprc"}) {
+		SCOPED_TRACE(n);
+		ASSERT_EQ(1u, recs.count(n));
+		std::set<std::pair<std::string, long> > places;
+		for (const SamRec& r : recs.at(n)) {
+			EXPECT_EQ("100M", r.cigar);
+			places.insert(std::make_pair(r.rname, r.pos));
+		}
+		const std::set<std::pair<std::string, long> > expect = {{"chr1", 120501}, {"chr3", 140501}};
+		EXPECT_EQ(expect, places);
 	}
 }
