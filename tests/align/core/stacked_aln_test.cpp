@@ -7,6 +7,7 @@
 #include "aligner_result.h"
 #include "read.h"
 #include "stacked_aln.h"
+#include "align/core/cigar_walk_check.h"
 
 namespace {
 
@@ -147,71 +148,6 @@ TEST(StackedAln, ReverseStrandResultUsesReverseComplement) {
 	EXPECT_EQ("4A1", text(m));
 	EXPECT_EQ(1u, res.ned()[0].pos);  // the result is unchanged
 }
-
-namespace {
-
-// Walks CIGAR and MD:Z against the reference and the read; returns the
-// number of edits (mismatches, inserted and deleted bases) they imply, or -1
-// when they are inconsistent.
-int checkAgainstReference(const std::string& ref, size_t refStart,
-                          const std::string& read, const std::string& cigar,
-                          const std::string& mdz, std::string& why) {
-	// Columns of M and D in reference order from CIGAR, with read bases.
-	std::string mdRef;        // reference bases of M and D columns
-	std::string mdKind;       // 'M' or 'D' per such column
-	std::string mdRead;       // read base for M, '-' for D
-	size_t rf = refStart, rd = 0;
-	int edits = 0;
-	for (size_t i = 0; i < cigar.size();) {
-		size_t n = 0;
-		while (isdigit(cigar[i])) n = n * 10 + (cigar[i++] - '0');
-		char op = cigar[i++];
-		for (size_t k = 0; k < n; k++) {
-			switch (op) {
-				case 'S': rd++; break;
-				case 'M': mdRef += ref[rf]; mdKind += 'M'; mdRead += read[rd]; rf++; rd++; break;
-				case 'I': rd++; edits++; break;
-				case 'D': mdRef += ref[rf]; mdKind += 'D'; mdRead += '-'; rf++; edits++; break;
-				case 'N': rf++; break;
-				default: why = "bad op"; return -1;
-			}
-		}
-	}
-	if (rd != read.size()) { why = "CIGAR read length"; return -1; }
-	// MD:Z must spell the reference of the M and D columns and mark exactly
-	// the mismatching M columns.
-	size_t col = 0;
-	for (size_t i = 0; i < mdz.size();) {
-		if (isdigit(mdz[i])) {
-			size_t n = 0;
-			while (i < mdz.size() && isdigit(mdz[i])) n = n * 10 + (mdz[i++] - '0');
-			for (size_t k = 0; k < n; k++, col++) {
-				if (col >= mdKind.size() || mdKind[col] != 'M' || mdRead[col] != mdRef[col]) {
-					why = "MD match run"; return -1;
-				}
-			}
-		} else if (mdz[i] == '^') {
-			i++;
-			while (i < mdz.size() && isalpha(mdz[i])) {
-				if (col >= mdKind.size() || mdKind[col] != 'D' || mdz[i] != mdRef[col]) {
-					why = "MD deletion"; return -1;
-				}
-				i++; col++;
-			}
-		} else {
-			if (col >= mdKind.size() || mdKind[col] != 'M' || mdz[i] != mdRef[col] ||
-			    mdRead[col] == mdRef[col]) {
-				why = "MD mismatch"; return -1;
-			}
-			edits++;
-			i++; col++;
-		}
-	}
-	if (col != mdKind.size()) { why = "MD length"; return -1; }
-	return edits;
-}
-
-}  // namespace
 
 TEST(StackedAln, RandomAlignmentsAgreeWithReference) {
 	std::mt19937 rng(12345);

@@ -6,12 +6,12 @@
 // forward strand (introns of 100 to 20,000 bases with consensus flanks, one
 // gene crossing a local-index window boundary, one intron with weak flanks),
 // one CT..AC gene on the reverse strand and a 2 kb segment copied from chr1
-// to chr3. Reads come from the transcripts with their true place and CIGAR.
+// to chr3, poly-A runs and tandem repeats. Reads come from the transcripts
+// with their true place and CIGAR.
 // The index is built once per build tree and reused by every test process.
 #ifndef TOVRA_TESTS_SPLICED_FIXTURE_H_
 #define TOVRA_TESTS_SPLICED_FIXTURE_H_
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +32,8 @@
 #include "builder_run.h"
 #include "filebuf.h"
 #include "hi_metrics.h"
-#include "index/index_test_util.h"
+#include "alphabet.h"
+#include "hier_idx.h"
 #include "mapq.h"
 #include "metric_sets.h"
 #include "outq.h"
@@ -167,6 +168,19 @@ inline Genome makeGenome() {
 	}
 	// A duplicated segment: chr1 [120000, 122000) again at chr3 [140000, 142000).
 	plant(g.seqs[2], 140000, g.seqs[0].substr(120000, 2000));
+	// Low-complexity stretches, away from the genes: poly-A runs and tandem
+	// repeats of periods 2, 3 and 7.
+	auto repeat = [](const std::string& unit, size_t n) {
+		std::string r;
+		while (r.size() < n) r += unit;
+		r.resize(n);
+		return r;
+	};
+	plant(g.seqs[0], 150000, repeat("A", 300));
+	plant(g.seqs[1], 140000, repeat("A", 250));
+	plant(g.seqs[1], 120000, repeat("CAG", 600));
+	plant(g.seqs[2], 160000, repeat("AC", 400));
+	plant(g.seqs[2], 20000, repeat("ACCTTGA", 700));
 	return g;
 }
 
@@ -219,7 +233,9 @@ struct Loaded {
 	Loaded() {
 		initializeCntLut();
 		init_junction_prob();
-		hier = loadHier(indexBase());
+		hier.reset(new HierEbwt<>(indexBase(), 0, -1, true, -1, 0, false, false, false, true, true,
+		                          true, true, false, false, false, false, false));
+		hier->loadIntoMemory(0, -1, true, true, true, true, false);
 		ref.reset(new BitPairReference(indexBase(), false, false, nullptr, nullptr, false, false,
 		                               false, false, false, false));
 		for (const std::string& n : genome().names) names.push_back(n);
@@ -234,17 +250,6 @@ inline Loaded& loaded() {
 	return l;
 }
 
-// Loads everything before the first test, so that no test's memory tally
-// sees the process-wide objects arrive.
-class LoadEnvironment : public testing::Environment {
-public:
-	void SetUp() override { loaded(); }
-};
-
-namespace {
-const testing::Environment* const kLoadEnvironment =
-    testing::AddGlobalTestEnvironment(new LoadEnvironment);
-}  // namespace
 
 // One parsed SAM record.
 struct SamRec {
@@ -272,6 +277,8 @@ struct RunOptions {
 	std::string knownSites;                // splice-site file text, may be empty
 	double minConst = -18.0, minCoeff = 0.0;  // minimum score L,const,coeff
 	int64_t khits = 5;
+	bool local = false;  // local mode: match bonus 2, minimum G,0,10
+	uint64_t threadRidsMindist = 0;
 };
 
 // A worker's objects around one SplicedAligner: scoring, splice-site
@@ -280,11 +287,15 @@ class Harness {
 public:
 	explicit Harness(const RunOptions& o = RunOptions()) : opt_(o) {
 		Loaded& l = loaded();
-		scoreMin_.init(SIMPLE_FUNC_LINEAR, o.minConst, o.minCoeff);
+		if (o.local) {
+			scoreMin_.init(SIMPLE_FUNC_LOG, 0.0, 10.0);
+		} else {
+			scoreMin_.init(SIMPLE_FUNC_LINEAR, o.minConst, o.minCoeff);
+		}
 		SimpleFunc nCeil, intron;
 		nCeil.init(SIMPLE_FUNC_LINEAR, 0.0, 0.15);
 		intron.init(SIMPLE_FUNC_LOG, -8.0, 1.0);
-		sc_.reset(new Scoring(0, COST_MODEL_QUALITY, 6, 2, scoreMin_, nCeil, COST_MODEL_CONSTANT, 1,
+		sc_.reset(new Scoring(o.local ? 2 : 0, COST_MODEL_QUALITY, 6, 2, scoreMin_, nCeil, COST_MODEL_CONSTANT, 1,
 		                      false, 5, 5, 3, 3, 4, 0, 3, &intron));
 		ssdb_.reset(new SpliceSiteDB(*l.ref, l.names, false, true, true));
 		if (!o.knownSites.empty()) {
@@ -308,7 +319,7 @@ public:
 		rp_.reset(new ReportingParams(o.khits, 0, 0, false, true, true));
 		mapq_.reset(new_mapq(2, scoreMin_, *sc_));
 		wrap_.reset(new AlnSinkWrap(*sink_, *rp_, *mapq_, 1));
-		al_.reset(new SplicedAligner<>(*l.hier, 0, o.noSpliced));
+		al_.reset(new SplicedAligner<>(*l.hier, o.threadRidsMindist, o.noSpliced));
 		al_->setMateOrientation(o.mate1fw, o.mate2fw);
 	}
 
@@ -408,6 +419,9 @@ public:
 		}
 		return out;
 	}
+
+	// Id of the next read or pair.
+	void nextReadId(uint64_t id) { rdid_ = id; }
 
 	SplicedAligner<>& aligner() { return *al_; }
 	AlnSinkWrap& collector() { return *wrap_; }

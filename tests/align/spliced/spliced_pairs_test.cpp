@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "align/spliced/spliced_fixture.h"
+#include "align/spliced/spliced_load_env.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(SplicedPairs, MateSearchRescuesAMutatedMate) {
 	RunOptions opt;
 	opt.minConst = 0.0;
 	opt.minCoeff = -0.6;  // 10 mismatches per 100 bases
-	for (const auto& place : std::vector<std::pair<int, uint32_t> >{{1, 100000}, {0, 150000},
+	for (const auto& place : std::vector<std::pair<int, uint32_t> >{{1, 100000}, {0, 160000},
 	                                                                 {2, 50000}}) {
 		SCOPED_TRACE("chr " + std::to_string(place.first) + " " + std::to_string(place.second));
 		const std::string& chr = G.seqs[place.first];

@@ -3,10 +3,13 @@
 // known, go through SplicedAligner::go and the collector into SAM records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "align/spliced/spliced_fixture.h"
+#include "align/spliced/spliced_load_env.h"
 
 namespace {
 
@@ -178,21 +181,205 @@ TEST(SplicedSearch, ShortAnchorsSpliceOnlyAboveThresholdOrAtKnownSites) {
 	}
 }
 
-// Pathological reads run to the end and keep the counters of the search
-// within the budgets the search loop sets.
+// Poly-A, tandem-repeat and all-N reads (the genome holds such stretches)
+// run to the end, as single reads and as pairs; a read made of unique
+// sequence still aligns after them. How fast they finish is measured by
+// bench/spliced_pathological_bench.
 TEST(SplicedSearch, RepetitiveAndEmptyReadsFinish) {
 	Harness h;
-	std::string cag, ac, ns(kReadLen, 'N');
+	std::string cag, ac, p7, ns(kReadLen, 'N');
 	while (cag.size() < kReadLen) cag += "CAG";
 	while (ac.size() < kReadLen) ac += "AC";
+	while (p7.size() < kReadLen) p7 += "CCTTGAA";
 	cag.resize(kReadLen);
 	ac.resize(kReadLen);
+	p7.resize(kReadLen);
 	const std::string polyA(kReadLen, 'A');
-	const std::string reads[] = {polyA, cag, ac, ns, polyA.substr(0, 30) + cag.substr(0, 70)};
-	for (size_t i = 0; i < 5; i++) {
+	const std::string reads[] = {polyA, cag, ac, ns, p7, polyA.substr(0, 30) + cag.substr(0, 70)};
+	const size_t n = sizeof(reads) / sizeof(reads[0]);
+	for (size_t i = 0; i < n; i++) {
 		EXPECT_EQ(2, h.single("p" + std::to_string(i), reads[i]));
-		EXPECT_EQ(2, h.pair("q" + std::to_string(i), reads[i], sfx::revcomp(reads[(i + 1) % 5])));
+		EXPECT_EQ(2, h.pair("q" + std::to_string(i), reads[i], sfx::revcomp(reads[(i + 1) % n])));
 	}
-	for (const auto& kv : h.records())
-		for (const SamRec& r : kv.second) EXPECT_TRUE(r.unmapped()) << kv.first;
+	const sfx::Genome& G = sfx::genome();
+	const SimRead plain = sfx::simRead(G, G.gene("A"), 30, kReadLen, false);
+	h.single("plain", plain.seq);
+	const auto recs = h.records();
+	for (const std::string& n : {"p3", "q3"}) {
+		ASSERT_EQ(1u, recs.count(n));
+		for (const SamRec& r : recs.at(n)) EXPECT_TRUE(r.unmapped()) << n;
+	}
+	const SamRec* r = primary(recs, "plain");
+	ASSERT_NE(nullptr, r);
+	EXPECT_EQ(plain.cigar, r->cigar);
+}
+
+// A junction learned from a reported alignment is used by a later read only
+// when that read is at least the read-id distance younger.
+TEST(SplicedSearch, LearnedJunctionsWaitForTheReadIdDistance) {
+	const sfx::Genome& G = sfx::genome();
+	const Gene& g = G.gene("C");
+	const uint32_t j = sfx::junctionOffset(g, 0);
+	const SimRead teacher = sfx::simRead(G, g, j - 40, kReadLen, false);
+	const SimRead shortLeft = sfx::simRead(G, g, j - 5, kReadLen, false);
+	struct Case {
+		uint64_t mindist, id;
+		bool spliced;
+	};
+	const Case cases[] = {{1000, 1099, false}, {1000, 1100, true}, {0, 101, true}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE("distance " + std::to_string(c.mindist) + " id " + std::to_string(c.id));
+		RunOptions o;
+		o.threadRidsMindist = c.mindist;
+		Harness h(o);
+		h.nextReadId(100);
+		h.single("teacher", teacher.seq);
+		h.nextReadId(c.id);
+		h.single("late", shortLeft.seq);
+		const auto recs = h.records();
+		const SamRec* t = primary(recs, "teacher");
+		ASSERT_NE(nullptr, t);
+		EXPECT_EQ(teacher.cigar, t->cigar);
+		const SamRec* r = primary(recs, "late");
+		ASSERT_NE(nullptr, r);
+		if (c.spliced) {
+			EXPECT_EQ(shortLeft.cigar, r->cigar);
+		} else {
+			EXPECT_FALSE(r->spliced()) << r->cigar;
+		}
+	}
+}
+
+// Sites from a file whose intron or far piece does not fit the reference
+// never make a hit: the read aligns as it would without them.
+TEST(SplicedSearch, SitesOutsideTheReferenceAreNeverUsed) {
+	const sfx::Genome& G = sfx::genome();
+	const uint32_t len1 = (uint32_t)G.seqs[0].size();
+	// A read whose last 5 bases do not continue the reference, next to the
+	// end of chr1, and one whose first 5 bases do not, next to its start.
+	const std::string nearEnd = G.seqs[0].substr(len1 - 120, 95) + "ACGTA";
+	const std::string nearStart = "TTGCA" + G.seqs[0].substr(40, 95);
+	const uint32_t endLast = len1 - 120 + 94;  // last aligned base of nearEnd
+	const std::string sites =
+	    "chr1\t" + std::to_string(endLast) + "\t" + std::to_string(len1 + 5000) + "\t+\n" +
+	    "chr1\t" + std::to_string(endLast) + "\t" + std::to_string(endLast - 40) + "\t+\n" +
+	    "chr1\t" + std::to_string(endLast + 3) + "\t4294967290\t+\n" +
+	    "chr1\t3\t41\t+\n" + "chr1\t100\t40\t+\n" + "chr1\t4294967000\t42\t+\n";
+	RunOptions o;
+	o.knownSites = sites;
+	Harness with(o);
+	Harness without;
+	for (Harness* h : {&with, &without}) {
+		h->single("end", nearEnd);
+		h->single("start", nearStart);
+	}
+	const auto a = with.records(), b = without.records();
+	for (const char* n : {"end", "start"}) {
+		SCOPED_TRACE(n);
+		const SamRec* ra = primary(a, n);
+		const SamRec* rb = primary(b, n);
+		ASSERT_NE(nullptr, ra);
+		ASSERT_NE(nullptr, rb);
+		EXPECT_FALSE(ra->spliced()) << ra->cigar;
+		EXPECT_EQ(rb->cigar, ra->cigar);
+		EXPECT_EQ(rb->pos, ra->pos);
+	}
+}
+
+// Local mode: scores above 0 leave the search's bounds small and finite.
+TEST(SplicedSearch, LocalModeBoundsNeverWrap) {
+	RunOptions o;
+	o.local = true;
+	Harness h(o);
+	const std::vector<JunctionRead> reads = junctionReads({40});
+	for (const JunctionRead& jr : reads) {
+		h.single(jr.name, jr.sim.seq);
+		// The budget left for the last strand is a handful of searches.
+		EXPECT_LE(h.aligner()._max_localindexatts, h.him().localindexatts + 1000);
+	}
+	// Perfect score 200 for 100 bases; each mismatch costs up to 6 of it.
+	EXPECT_EQ(0u, h.aligner().mismatchBound(h.scoring(), 200, 0));
+	EXPECT_EQ(2u, h.aligner().mismatchBound(h.scoring(), 189, 0));
+	EXPECT_EQ(0u, h.aligner().mismatchBound(h.scoring(), 250, 0));
+	const auto recs = h.records();
+	for (const JunctionRead& jr : reads) {
+		SCOPED_TRACE(jr.name);
+		const SamRec* r = primary(recs, jr.name);
+		ASSERT_NE(nullptr, r);
+		EXPECT_EQ(jr.sim.cigar, r->cigar);
+		EXPECT_EQ(jr.sim.pos + 1, r->pos);
+	}
+}
+
+// Reads from random transcript offsets of every gene, both orientations:
+// each whose shorter side of any junction has at least 12 bases comes out at
+// its true place with its true CIGAR.
+TEST(SplicedSearch, RandomTranscriptReadsAlignToTheirTruth) {
+	const sfx::Genome& G = sfx::genome();
+	std::mt19937 rng(7);
+	Harness h;
+	std::vector<std::pair<std::string, SimRead> > sims;
+	for (int i = 0; i < 300; i++) {
+		const Gene& g = G.genes[rng() % G.genes.size()];
+		if (g.name == "W") continue;
+		const uint32_t tlen = (uint32_t)G.transcript(g).size();
+		const uint32_t t = rng() % (tlen - kReadLen + 1);
+		const SimRead s = sfx::simRead(G, g, t, kReadLen, (rng() & 1) != 0);
+		// Blocks of the CIGAR: the shortest M block is the shortest anchor.
+		uint32_t shortest = kReadLen;
+		size_t p = 0;
+		while (p < s.cigar.size()) {
+			size_t q = s.cigar.find_first_not_of("0123456789", p);
+			const uint32_t n = (uint32_t)std::stoul(s.cigar.substr(p, q - p));
+			if (s.cigar[q] == 'M') shortest = std::min(shortest, n);
+			p = q + 1;
+		}
+		if (shortest < 12) continue;
+		sims.push_back(std::make_pair("t" + std::to_string(i), s));
+		h.single(sims.back().first, s.seq);
+	}
+	ASSERT_GT(sims.size(), 200u);
+	const auto recs = h.records();
+	for (const auto& ns : sims) {
+		SCOPED_TRACE(ns.first);
+		const SamRec* r = primary(recs, ns.first);
+		ASSERT_NE(nullptr, r);
+		EXPECT_EQ(sfx::genome().names[ns.second.chrom], r->rname);
+		EXPECT_EQ(ns.second.pos + 1, r->pos);
+		EXPECT_EQ(ns.second.cigar, r->cigar);
+		EXPECT_EQ(ns.second.reverse, r->reverse());
+	}
+}
+
+// An end of at most 5 bases after a mismatch is soft-clipped (free in end
+// to end mode); a longer one is extended with the mismatch. Both ends, both
+// read orientations.
+TEST(SplicedSearch, ShortEndsAreClippedLongerOnesExtended) {
+	const sfx::Genome& G = sfx::genome();
+	struct Case {
+		uint32_t mm;  // position of the mismatch on the genome's strand
+		const char* cigar;
+	};
+	const Case cases[] = {{0, "1S99M"},  {2, "3S97M"},  {4, "5S95M"},  {5, "100M"},
+	                      {7, "100M"},   {99, "99M1S"}, {95, "95M5S"}, {94, "100M"}};
+	Harness h;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		std::string s = G.seqs[1].substr(60000 + 1000 * i, kReadLen);
+		s[cases[i].mm] = s[cases[i].mm] == 'A' ? 'C' : 'A';
+		h.single("f" + std::to_string(i), s);
+		h.single("r" + std::to_string(i), sfx::revcomp(s));
+	}
+	const auto recs = h.records();
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		for (const char* strand : {"f", "r"}) {
+			SCOPED_TRACE(std::string(strand) + " mismatch at " + std::to_string(cases[i].mm));
+			const SamRec* r = primary(recs, strand + std::to_string(i));
+			ASSERT_NE(nullptr, r);
+			EXPECT_EQ(cases[i].cigar, r->cigar);
+			// The CIGAR is on the genome's strand: a leading clip moves POS.
+			const std::string cig = cases[i].cigar;
+			const long clipLeft = cig.find('S') < cig.find('M') ? 1 + cases[i].mm : 0;
+			EXPECT_EQ(60000 + 1000 * (long)i + 1 + clipLeft, r->pos);
+		}
+	}
 }
