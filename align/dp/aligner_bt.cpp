@@ -222,12 +222,12 @@ void BtBranchTracer::initBt(int64_t escore, size_t row, size_t col, bool fill, b
 	bs_.clear();
 	if (!fill) {
 		size_t id = bs_.alloc();
-		bs_[id].init(prob_, 0, 0, 0, (int64_t)row, (int64_t)col, Edit(), 0, true, true);
+		bs_[id].init(prob_, 0, 0, 0, (int64_t)row, (int64_t)col, Edit(), CP_H, true, true);
 		if (bs_[id].isSolution(prob_)) addSolution(id);
 		else add(id);
 	} else {
 		int64_t r = (int64_t)fillRow_, c = (int64_t)fillCol_, targ = escore;
-		int hef = 0;
+		int hef = CP_H;
 		bool done = false, abort = false;
 		while (!done && !abort) {
 			if (useTriangle_) {
@@ -277,7 +277,7 @@ bool BtBranchTracer::nextAlignmentBacktrace(size_t maxiter, SwResult& res, size_
 void BtBranchTracer::examineBranch(int64_t row, int64_t col, const Edit& e, int64_t penalty,
                                    int64_t score, size_t parentId) {
 	size_t id = bs_.alloc();
-	bs_[id].init(prob_, parentId, penalty, score, row, col, e, 0, false, true);
+	bs_[id].init(prob_, parentId, penalty, score, row, col, e, CP_H, false, true);
 	if (bs_[id].isSolution(prob_)) {
 		addSolution(id);
 	} else if (bs_[id].isValid(prob_)) {
@@ -305,7 +305,7 @@ void BtBranchTracer::addOffshoots(size_t id) {
 				const int64_t pen = ext ? rdge : rdgo;
 				bool pruned = false;
 				if (prob_.usecp_ && prob_.cper_->isCheckpointed((size_t)row, (size_t)col - 1)) {
-					const int64_t cp = prob_.cper_->scoreTriangle((size_t)row, (size_t)col - 1, 0);
+					const int64_t cp = prob_.cper_->scoreTriangle((size_t)row, (size_t)col - 1, CP_H);
 					pruned = cp == MIN_I64 || cp + (rdgo - rdge) + score - pen < prob_.targ_;
 				}
 				if (!pruned && score - pen >= floor && score - pen + bonus >= prob_.targ_) {
@@ -319,7 +319,7 @@ void BtBranchTracer::addOffshoots(size_t id) {
 				const int64_t pen = ext ? rfge : rfgo;
 				bool pruned = false;
 				if (prob_.usecp_ && prob_.cper_->isCheckpointed((size_t)row - 1, (size_t)col)) {
-					const int64_t cp = prob_.cper_->scoreTriangle((size_t)row - 1, (size_t)col, 0);
+					const int64_t cp = prob_.cper_->scoreTriangle((size_t)row - 1, (size_t)col, CP_H);
 					pruned = cp == MIN_I64 || cp + (rfgo - rfge) + score - pen < prob_.targ_;
 				}
 				if (!pruned && score - pen >= floor && score - pen + bonus >= prob_.targ_) {
@@ -457,7 +457,7 @@ void BtBranchTracer::takeMove(int move, int64_t& row, int64_t& col, int& hef, si
 		}
 		row--;
 		col--;
-		hef = 0;
+		hef = CP_H;
 		return;
 	}
 	if (move == 3 || move == 4 || move == 7 || move == 8) {
@@ -468,7 +468,7 @@ void BtBranchTracer::takeMove(int move, int64_t& row, int64_t& col, int& hef, si
 		bs_[id].init(prob_, curid, pen, curScore - pen, row - 1, col, e, hef, false, false);
 		curid = id;
 		row--;
-		hef = (move == 3 || move == 7) ? 0 : 2;
+		hef = (move == 3 || move == 7) ? CP_H : CP_F;
 		return;
 	}
 	const bool ext = curLen == 0 && curEdit.inited() && curEdit.isReadGap();
@@ -478,5 +478,5 @@ void BtBranchTracer::takeMove(int move, int64_t& row, int64_t& col, int& hef, si
 	bs_[id].init(prob_, curid, pen, curScore - pen, row, col - 1, e, hef, false, false);
 	curid = id;
 	col--;
-	hef = (move == 1 || move == 5) ? 0 : 1;
+	hef = (move == 1 || move == 5) ? CP_H : CP_E;
 }

@@ -161,6 +161,11 @@ private:
 	// walk of the window already did.
 	bool useCell(int64_t row, int64_t col);
 
+	// The current branch of a fill-mode walk at (row, col): the root, made
+	// there on the first step of a backtrace, or the last branch made; false
+	// when the start cell was used by an earlier backtrace.
+	bool startWalk(int64_t row, int64_t col, size_t& curid);
+
 	// The walk's move from one re-filled cell, shared by both re-fill steps:
 	// grows or adds branches and moves (row, col, hef).
 	void takeMove(int move, int64_t& row, int64_t& col, int& hef, size_t& curid);

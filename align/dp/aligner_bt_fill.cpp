@@ -27,8 +27,8 @@ int chooseMove(int mask, int hef) {
 	static const int orderH[5] = {0, 3, 4, 1, 2};
 	static const int orderE[2] = {5, 6};
 	static const int orderF[2] = {7, 8};
-	const int* order = hef == 0 ? orderH : (hef == 1 ? orderE : orderF);
-	const int n = hef == 0 ? 5 : 2;
+	const int* order = hef == CP_H ? orderH : (hef == CP_E ? orderE : orderF);
+	const int n = hef == CP_H ? 5 : 2;
 	for (int i = 0; i < n; i++) {
 		if (mask & (1 << order[i])) return order[i];
 	}
@@ -36,7 +36,67 @@ int chooseMove(int mask, int hef) {
 	return order[0];
 }
 
+// Stores a re-filled cell from its candidates: H is the best of the
+// diagonal and the four gap moves (bits 0-4, every tied move's bit set), E
+// and F the better of opening and extending (bits 5-6 and 7-8, both bits on
+// a tie). Gap moves count only where the cell has a left (read gaps) or an
+// upper (reference gaps) neighbour.
+void refillCell(CpQuad& q, int diag, int eo, int ee, int fo, int fe, bool hasLeft, bool hasUp) {
+	int best = diag, mask = 1;
+	auto offer = [&](int cand, int bit) {
+		if (cand > best) {
+			best = cand;
+			mask = 1 << bit;
+		} else if (cand == best) {
+			mask |= 1 << bit;
+		}
+	};
+	if (hasLeft) {
+		offer(eo, 1);
+		offer(ee, 2);
+	}
+	if (hasUp) {
+		offer(fo, 3);
+		offer(fe, 4);
+	}
+	int e = eo, f = fo;
+	if (hasLeft) {
+		if (eo >= ee) {
+			mask |= 1 << 5;
+			if (eo == ee) mask |= 1 << 6;
+		} else {
+			e = ee;
+			mask |= 1 << 6;
+		}
+	}
+	if (hasUp) {
+		if (fo >= fe) {
+			mask |= 1 << 7;
+			if (fo == fe) mask |= 1 << 8;
+		} else {
+			f = fe;
+			mask |= 1 << 8;
+		}
+	}
+	q.sc[CP_H] = slot(best);
+	q.sc[CP_E] = slot(e);
+	q.sc[CP_F] = slot(f);
+	q.sc[3] = (int16_t)mask;
+}
+
 }  // namespace
+
+bool BtBranchTracer::startWalk(int64_t row, int64_t col, size_t& curid) {
+	if (!bs_.empty()) {
+		curid = bs_.size() - 1;
+		return true;
+	}
+	// The first step of a backtrace: the start cell becomes the root.
+	if (!useCell(row, col)) return false;
+	curid = bs_.alloc();
+	bs_[curid].init(prob_, 0, 0, 0, row, col, Edit(), CP_H, true, false);
+	return true;
+}
 
 void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
                                   int64_t targ_final, RandomSource&, int64_t& row_new,
@@ -82,8 +142,8 @@ void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 			int upH = kInvalid, upF = kInvalid, leftH = kInvalid, leftE = kInvalid;
 			if (gaps && r > 0) {
 				const CpQuad& up = cellAt(r - 1, c);
-				if (up.sc[0] != kInvalid) upH = up.sc[0] - rfgo;
-				if (up.sc[2] != kInvalid) upF = up.sc[2] - rfge;
+				if (up.sc[CP_H] != kInvalid) upH = up.sc[CP_H] - rfgo;
+				if (up.sc[CP_F] != kInvalid) upF = up.sc[CP_F] - rfge;
 				if (local) {
 					if (upH != kInvalid && upH < 0) upH = 0;
 					if (upF != kInvalid && upF < 0) upF = 0;
@@ -91,61 +151,22 @@ void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 			}
 			if (gaps && c > 0) {
 				const CpQuad& left = cellAt(r, c - 1);
-				if (left.sc[0] != kInvalid) leftH = left.sc[0] - rdgo;
-				if (left.sc[1] != kInvalid) leftE = left.sc[1] - rdge;
+				if (left.sc[CP_H] != kInvalid) leftH = left.sc[CP_H] - rdgo;
+				if (left.sc[CP_E] != kInvalid) leftE = left.sc[CP_E] - rdge;
 				if (local) {
 					if (leftH != kInvalid && leftH < 0) leftH = 0;
 					if (leftE != kInvalid && leftE < 0) leftE = 0;
 				}
 			}
 			int d = 0;
-			if (r >= 1 && c >= 1) d = cellAt(r - 1, c - 1).sc[0];
+			if (r >= 1 && c >= 1) d = cellAt(r - 1, c - 1).sc[CP_H];
 			if (!local && c == 0 && r > 0) d = kInvalid;
 			if (d != kInvalid) {
 				d += s;
 				if (local && d < 0) d = 0;
 			}
-			int best = d, mask = 1;
-			auto offer = [&](int cand, int bit) {
-				if (cand > best) {
-					best = cand;
-					mask = 1 << bit;
-				} else if (cand == best) {
-					mask |= 1 << bit;
-				}
-			};
-			if (c > 0) {
-				offer(leftH, 1);
-				offer(leftE, 2);
-			}
-			if (r > 0) {
-				offer(upH, 3);
-				offer(upF, 4);
-			}
-			int e = leftH, f = upH;
-			if (c > 0) {
-				if (leftH >= leftE) {
-					mask |= 1 << 5;
-					if (leftH == leftE) mask |= 1 << 6;
-				} else {
-					e = leftE;
-					mask |= 1 << 6;
-				}
-			}
-			if (r > 0) {
-				if (upH >= upF) {
-					mask |= 1 << 7;
-					if (upH == upF) mask |= 1 << 8;
-				} else {
-					f = upF;
-					mask |= 1 << 8;
-				}
-			}
-			CpQuad& q = triangleCells_[(size_t)i][(size_t)j];
-			q.sc[0] = slot(best);
-			q.sc[1] = slot(e);
-			q.sc[2] = slot(f);
-			q.sc[3] = (int16_t)mask;
+			refillCell(triangleCells_[(size_t)i][(size_t)j], d, leftH, leftE, upH, upF, c > 0,
+			           r > 0);
 		}
 	}
 	assert_eq(targ, (int64_t)triangleCells_[(size_t)m][0].sc[hef]);
@@ -154,23 +175,17 @@ void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 
 	int64_t rowc = rw, colc = cl;
 	int hefc = hef;
-	size_t curid;
-	if (bs_.empty()) {
-		if (!useCell(rowc, colc)) {
-			abort = true;
-			return;
-		}
-		curid = bs_.alloc();
-		bs_[curid].init(prob_, 0, 0, 0, rowc, colc, Edit(), 0, true, false);
-	} else {
-		curid = bs_.size() - 1;
+	size_t curid = 0;
+	if (!startWalk(rowc, colc, curid)) {
+		abort = true;
+		return;
 	}
 	while (true) {
 		const int64_t k = (rowc + colc) & lomask;
 		const CpQuad& cell = triangleCells_[(size_t)k][(size_t)(col0 - colc)];
 		const int mask = cell.sc[3];
 		assert_neq(0, mask);
-		assert(!local || cell.sc[0] > 0);
+		assert(!local || cell.sc[CP_H] > 0);
 		takeMove(chooseMove(mask, hefc), rowc, colc, hefc, curid);
 		if (rowc >= 0 && colc >= 0 && !useCell(rowc, colc)) {
 			abort = true;
@@ -184,7 +199,7 @@ void BtBranchTracer::triangleFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 		const int64_t bandNew = (rowc + colc) >> perpow2;
 		if (bandNew == band) {
 			const int64_t kn = (rowc + colc) & lomask;
-			if (local && triangleCells_[(size_t)kn][(size_t)(col0 - colc)].sc[0] == 0) {
+			if (local && triangleCells_[(size_t)kn][(size_t)(col0 - colc)].sc[CP_H] == 0) {
 				done = true;
 				addSolution(curid);
 				return;
@@ -237,26 +252,26 @@ void BtBranchTracer::squareFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 			int ul;
 			if (y == 0) ul = 0;
 			else if (x == 0) ul = local ? 0 : kInvalid;
-			else if (y == yoff) ul = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x - 1, 0));
-			else if (x == xoff) ul = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x - 1, 0));
-			else ul = at(y - 1, x - 1).sc[0];
+			else if (y == yoff) ul = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x - 1, CP_H));
+			else if (x == xoff) ul = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x - 1, CP_H));
+			else ul = at(y - 1, x - 1).sc[CP_H];
 			int leftH = kInvalid, leftE = kInvalid, upH = kInvalid, upF = kInvalid;
 			if (x > 0) {
 				if (x == xoff) {
-					leftH = slot64(cp.scoreSquare((size_t)y, (size_t)x - 1, 0));
-					leftE = slot64(cp.scoreSquare((size_t)y, (size_t)x - 1, 1));
+					leftH = slot64(cp.scoreSquare((size_t)y, (size_t)x - 1, CP_H));
+					leftE = slot64(cp.scoreSquare((size_t)y, (size_t)x - 1, CP_E));
 				} else {
-					leftH = at(y, x - 1).sc[0];
-					leftE = at(y, x - 1).sc[1];
+					leftH = at(y, x - 1).sc[CP_H];
+					leftE = at(y, x - 1).sc[CP_E];
 				}
 			}
 			if (y > 0) {
 				if (y == yoff) {
-					upH = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x, 0));
-					upF = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x, 2));
+					upH = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x, CP_H));
+					upF = slot64(cp.scoreSquare((size_t)y - 1, (size_t)x, CP_F));
 				} else {
-					upH = at(y - 1, x).sc[0];
-					upF = at(y - 1, x).sc[2];
+					upH = at(y - 1, x).sc[CP_H];
+					upF = at(y - 1, x).sc[CP_F];
 				}
 			}
 			int diag = kInvalid;
@@ -277,46 +292,7 @@ void BtBranchTracer::squareFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 					if (fe < 0) fe = 0;
 				}
 			}
-			int best = diag, mask = 1;
-			auto offer = [&](int cand, int bit) {
-				if (cand >= best) {
-					if (cand > best) mask &= ~31;
-					mask |= 1 << bit;
-					best = cand;
-				}
-			};
-			if (x > 0) {
-				offer(eo, 1);
-				offer(ee, 2);
-			}
-			if (y > 0) {
-				offer(fo, 3);
-				offer(fe, 4);
-			}
-			int e = eo, f = fo;
-			if (x > 0) {
-				if (eo >= ee) {
-					mask |= 1 << 5;
-					if (eo == ee) mask |= 1 << 6;
-				} else {
-					e = ee;
-					mask |= 1 << 6;
-				}
-			}
-			if (y > 0) {
-				if (fo >= fe) {
-					mask |= 1 << 7;
-					if (fo == fe) mask |= 1 << 8;
-				} else {
-					f = fe;
-					mask |= 1 << 8;
-				}
-			}
-			CpQuad& cell = at(y, x);
-			cell.sc[0] = slot(best);
-			cell.sc[1] = slot(e);
-			cell.sc[2] = slot(f);
-			cell.sc[3] = (int16_t)mask;
+			refillCell(at(y, x), diag, eo, ee, fo, fe, x > 0, y > 0);
 		}
 	}
 	assert_eq(targ, (int64_t)at(rw, cl).sc[hef]);
@@ -325,16 +301,10 @@ void BtBranchTracer::squareFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 
 	int64_t row = rw, col = cl;
 	int hefc = hef;
-	size_t curid;
-	if (bs_.empty()) {
-		if (!useCell(row, col)) {
-			abort = true;
-			return;
-		}
-		curid = bs_.alloc();
-		bs_[curid].init(prob_, 0, 0, 0, row, col, Edit(), 0, true, false);
-	} else {
-		curid = bs_.size() - 1;
+	size_t curid = 0;
+	if (!startWalk(row, col, curid)) {
+		abort = true;
+		return;
 	}
 	while (true) {
 		const int mask = at(row, col).sc[3];
@@ -348,7 +318,7 @@ void BtBranchTracer::squareFill(int64_t rw, int64_t cl, int hef, int64_t targ,
 			abort = true;
 			return;
 		}
-		if (col < 0 || row < 0 || (local && !xexit && !yexit && at(row, col).sc[0] == 0)) {
+		if (col < 0 || row < 0 || (local && !xexit && !yexit && at(row, col).sc[CP_H] == 0)) {
 			done = true;
 			addSolution(curid);
 			return;

@@ -62,6 +62,15 @@ bool SwAligner::repOk() const {
 	return true;
 }
 
+bool SwAligner::kernelInputsOk() const {
+	assert_lt(rdi_, rdEnd_);
+	assert_leq(rdEnd_, rd_->length());
+	assert_eq(rd_->length(), qu_->length());
+	assert_lt(rfi_, rfEnd_);
+	assert_geq(sc_->gapBarrier, 1);
+	return true;
+}
+
 bool SwAligner::align(RandomSource& /*rnd*/, int64_t& best) {
 	assert(initedRead() && initedRef());
 	assert_eq(1, phase_);
@@ -123,7 +132,9 @@ bool SwAligner::backtrace(int64_t escore, bool fill, bool usecp, SwResult& res, 
                           RandomSource& rnd) {
 	bter_.initBt(escore, row, col, fill, usecp, ckptTriangle_, rnd);
 	assert(bter_.inited());
-	if (bter_.emptySolution()) return false;
+	// A fill-mode backtrace has found its solution, or given up, already; a
+	// branch-mode one has only its root queued and searches from there.
+	if (bter_.emptySolution() && (fill || bter_.empty())) return false;
 	size_t nrej = 0;
 	return bter_.nextAlignment(maxiter, res, off, nrej, niter, rnd);
 }

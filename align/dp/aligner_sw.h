@@ -139,6 +139,10 @@ public:
 	uint64_t nFiltDom() const { return nFiltDom_; }
 
 private:
+	// What every fill requires of the problem: non-empty rows and columns,
+	// qualities for every read position, a gap barrier of at least 1.
+	bool kernelInputsOk() const;
+
 	template <typename W, bool Local>
 	int64_t alignGather(int& flag, bool debug);
 	template <typename W, bool Local>

@@ -91,9 +91,9 @@ void Checkpointer::commitColumn(const __m128i* img, size_t c) {
 					break;
 				}
 				CpQuad& q = (k == per_ - 2 ? qdiag1s_ : qdiag2s_)[b * nrow_ + (size_t)r];
-				q.sc[0] = toQuad(imageScore(img, (size_t)r, SSE_MAT_H));
-				q.sc[1] = toQuad(imageScore(img, (size_t)r, SSE_MAT_E));
-				q.sc[2] = toQuad(imageScore(img, (size_t)r, SSE_MAT_F));
+				q.sc[CP_H] = toQuad(imageScore(img, (size_t)r, SSE_MAT_H));
+				q.sc[CP_E] = toQuad(imageScore(img, (size_t)r, SSE_MAT_E));
+				q.sc[CP_F] = toQuad(imageScore(img, (size_t)r, SSE_MAT_F));
 			}
 			if (end) break;
 		}
@@ -108,8 +108,8 @@ void Checkpointer::commitColumn(const __m128i* img, size_t c) {
 		for (size_t i = 0; i < cpRowOffs_.size(); i++) {
 			const size_t r = (i + 1) * per_ - 1;
 			CpQuad& q = qrows_[i * ncol_ + c];
-			q.sc[0] = toQuad(imageScore(img, r, SSE_MAT_H));
-			q.sc[2] = toQuad(imageScore(img, r, SSE_MAT_F));
+			q.sc[CP_H] = toQuad(imageScore(img, r, SSE_MAT_H));
+			q.sc[CP_F] = toQuad(imageScore(img, r, SSE_MAT_F));
 		}
 		if ((c & lomask_) == lomask_) {
 			std::memcpy(qcols_.ptr() + (c >> perpow2_) * vecs, img, vecs * sizeof(__m128i));
@@ -129,12 +129,12 @@ int64_t Checkpointer::scoreTriangle(size_t row, size_t col, size_t hef) const {
 
 int64_t Checkpointer::scoreSquare(size_t row, size_t col, size_t hef) const {
 	assert_lt(hef, (size_t)3);
-	if ((row & lomask_) == lomask_ && hef != 1) {
+	if ((row & lomask_) == lomask_ && hef != CP_E) {
 		const int16_t v = qrows_[(row >> perpow2_) * ncol_ + col].sc[hef];
 		return v == MIN_I16 ? MIN_I64 : (int64_t)v;
 	}
 	assert_eq(lomask_, col & lomask_);
-	const size_t v = hef == 0 ? SSE_MAT_H : (hef == 1 ? SSE_MAT_E : SSE_MAT_F);
+	const size_t v = hef == CP_H ? SSE_MAT_H : (hef == CP_E ? SSE_MAT_E : SSE_MAT_F);
 	return imageScore(qcols_.ptr() + (col >> perpow2_) * niter_ * 4, row, v);
 }
 

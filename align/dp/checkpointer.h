@@ -20,7 +20,11 @@
 #include "limit.h"
 #include "sse_matrix.h"
 
-// One checkpointed cell: sc[0] H, sc[1] E, sc[2] F; the triangle re-fill
+// Score kinds of checkpoint and backtrace queries. (The striped matrix
+// stores its vectors in another order: SSE_MAT_E, SSE_MAT_F, SSE_MAT_H.)
+enum { CP_H = 0, CP_E = 1, CP_F = 2 };
+
+// One checkpointed cell: sc[CP_H], sc[CP_E], sc[CP_F]; the triangle re-fill
 // keeps its move mask in sc[3] of its own cells.
 struct CpQuad {
 	CpQuad() { reset(); }

@@ -17,11 +17,7 @@ template <typename W, bool Local>
 int64_t SwAligner::alignGather(int& flag, bool debug) {
 	// DP row r is profile position r.
 	assert_eq(rdi_, (size_t)0);
-	assert_lt(rdi_, rdEnd_);
-	assert_leq(rdEnd_, rd_->length());
-	assert_eq(rd_->length(), qu_->length());
-	assert_lt(rfi_, rfEnd_);
-	assert_geq(sc_->gbar, 1);
+	assert(kernelInputsOk());
 	assert_gt(ckptPow2_, (size_t)0);
 	// Local fills accept a minimum of 0, the usual local setting.
 	if (Local) assert_geq(minsc_, 0);

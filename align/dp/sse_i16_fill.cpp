@@ -15,10 +15,7 @@ template <bool Local>
 int64_t SwAligner::fillI16(int& flag, bool debug) {
 	// DP row r is profile position r.
 	assert_eq(rdi_, (size_t)0);
-	assert_lt(rdi_, rdEnd_);
-	assert_eq(rd_->length(), qu_->length());
-	assert_lt(rfi_, rfEnd_);
-	assert_geq(sc_->gbar, 1);
+	assert(kernelInputsOk());
 	SSEData& d = sseData(false);
 	SSEMetrics& met = sseMet(false);
 	if (Local) {

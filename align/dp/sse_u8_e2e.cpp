@@ -9,11 +9,7 @@
 #include "sse_u8_column.h"
 
 int64_t SwAligner::alignNucleotidesEnd2EndSseU8(int& flag, bool debug) {
-	assert_lt(rdi_, rdEnd_);
-	assert_leq(rdEnd_, rd_->length());
-	assert_eq(rd_->length(), qu_->length());
-	assert_lt(rfi_, rfEnd_);
-	assert_geq(sc_->gapBarrier, 1);
+	assert(kernelInputsOk());
 	const Scoring& sc = *sc_;
 	SSEData& d = sseData(true);
 	SSEMetrics& met = sseMet(true);

@@ -53,11 +53,7 @@ void countColumns(SSEMetrics& met, size_t ncol, size_t seglen, uint64_t fixupSte
 }  // namespace sse_u8
 
 int64_t SwAligner::alignNucleotidesLocalSseU8(int& flag, bool debug) {
-	assert_lt(rdi_, rdEnd_);
-	assert_leq(rdEnd_, rd_->length());
-	assert_eq(rd_->length(), qu_->length());
-	assert_lt(rfi_, rfEnd_);
-	assert_geq(sc_->gapBarrier, 1);
+	assert(kernelInputsOk());
 	const Scoring& sc = *sc_;
 	SSEData& d = sseData(true);
 	SSEMetrics& met = sseMet(true);

@@ -288,8 +288,10 @@ inline AlnCheck checkAlignment(const Problem& p, const Scoring& sc, const AlnRes
 	const size_t trimEnd = fw ? res.trimmed3p(true) : res.trimmed5p(true);
 	const size_t ext = n - trimBeg - trimEnd;
 	if (!fw) Edit::invertPoss(ned, ext, false);
-	for (size_t i = 0; i < ned.size(); i++) ned[i].pos += (uint32_t)trimBeg;
-	ned.sort();
+	for (size_t i = 0; i < ned.size(); i++) {
+		ned[i].pos += (uint32_t)trimBeg;
+		if (i > 0 && ned[i].pos < ned[i - 1].pos) fail("edits out of order");
+	}
 	size_t e = 0, col = off;
 	int64_t score = 0;
 	bool prevRefGap = false;
