@@ -14,6 +14,7 @@ Usage: bench/rnaseq_bench.py [--workdir DIR] [--bases N] [--pairs N]
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -75,7 +76,7 @@ def build_tovra(build_dir):
 # ---------------------------------------------------------------- measuring
 
 def timed(cmd, tag, workdir, stdout=None):
-    """Runs cmd under /usr/bin/time -v; returns (wall seconds, peak RSS in MB)."""
+    """Runs cmd under /usr/bin/time -v; returns (wall seconds, peak RSS in MB, CPU seconds)."""
     tfile = os.path.join(workdir, tag + ".time")
     with open(os.path.join(workdir, tag + ".log"), "w") as err:
         out = open(stdout, "w") if stdout else subprocess.DEVNULL
@@ -92,7 +93,8 @@ def timed(cmd, tag, workdir, stdout=None):
     for p in parts:
         wall = wall * 60 + p
     rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) / 1024.0
-    return wall, rss
+    cpu = sum(float(re.search(r"%s time \(seconds\): (\S+)" % k, text).group(1)) for k in ("User", "System"))
+    return wall, rss, cpu
 
 
 # ---------------------------------------------------------------- aligners
@@ -296,14 +298,23 @@ def table(results, threads, reads):
         row = [r["name"] + (" (%d threads)" % r["index_threads"] if r["index_threads"] > 1 else ""),
                "%.1f" % r["build"][0], "%.0f" % r["build"][1]]
         for t in threads:
-            wall, rss = r["runs"][t]
+            wall, rss = r["runs"][t][:2]
             row += ["%.0f" % (reads / wall / t), "%.0f" % rss]
         e = r["eval"]
         row += [pct(e["correct"]), pct(e["spliced_correct"]), pct(e["wrong"]), pct(e["unaligned"]),
                 pct(e["junction_precision"]), pct(e["junction_recall"]),
                 pct(e["pairs_correct_concordant"]) if e["pairs"] else "-"]
         lines.append("| " + " | ".join(row) + " |")
-    return "\n".join(lines)
+    # A shared machine may not give a run all its threads: say so beside the table.
+    notes = []
+    for r in results:
+        for t in threads:
+            wall, _, cpu = r["runs"][t]
+            use = cpu / wall if wall > 0 else 0.0
+            notes.append("%s @%d: %.0f%% CPU, %.0f reads per CPU-second%s" %
+                         (r["name"], t, 100 * use, reads / cpu if cpu > 0 else 0,
+                          " (got %.1f of %d threads: machine busy)" % (use, t) if use < 0.8 * t else ""))
+    return "\n".join(lines) + "\n\n" + "\n".join("- " + n for n in notes)
 
 
 def main():
@@ -332,10 +343,15 @@ def main():
     bench_bins = os.path.join(bins, "bench")
 
     data = os.path.join(args.workdir, "data")
-    if not os.path.exists(os.path.join(data, "truth.tsv")):
+    # The data set is made again only when its settings change.
+    settings = [args.seed, args.bases, args.seqs, args.pairs, args.single, args.read_len]
+    stamp = os.path.join(data, "settings.json")
+    if not (os.path.exists(stamp) and json.load(open(stamp)) == settings):
         sh([os.path.join(bench_bins, "rnaseq_sim"), "--seed", str(args.seed), "--bases", str(args.bases),
             "--seqs", str(args.seqs), "--reads", str(args.pairs), "--read-len", str(args.read_len)] +
            ([] if args.single else ["--paired"]) + [data])
+        with open(stamp, "w") as f:
+            json.dump(settings, f)
     fasta = os.path.join(data, "genome.fa")
     r1 = os.path.join(data, "reads.fq" if args.single else "reads_1.fq")
     r2 = None if args.single else os.path.join(data, "reads_2.fq")
@@ -345,7 +361,7 @@ def main():
     results = []
     for cls in aligners:
         a = cls(args.workdir, bins)
-        res = {"name": a.name, "runs": {}}
+        res = {"name": a.name, "runs": {}, "data": settings}
         res["build"] = a.build(fasta, max(threads))
         res["index_threads"] = a.index_threads
         for t in threads:
@@ -356,11 +372,24 @@ def main():
                 if os.path.exists(a.sam_path(t)):
                     os.remove(a.sam_path(t))
         results.append(res)
+        with open(os.path.join(a.dir, "result.json"), "w") as f:
+            json.dump(res, f)
         log("%s: %s" % (a.name, res))
+    # Aligners left out of this run keep the figures of their last run on the same data.
+    for cls in [Tovra, Star, Subjunc]:
+        cached = os.path.join(args.workdir, cls.name, "result.json")
+        if cls not in aligners and os.path.exists(cached):
+            res = json.load(open(cached))
+            res["runs"] = {int(t): v for t, v in res["runs"].items()}
+            if res.get("data") == settings and all(len(res["runs"].get(t, [])) == 3 for t in threads):
+                log("%s: figures of the earlier run in %s" % (cls.name, cached))
+                results.append(res)
+    order = [Tovra.name, Star.name, Subjunc.name]
+    results.sort(key=lambda r: order.index(r["name"]))
     if not results:
         sys.exit("no aligner ran")
 
-    genome_mb = os.path.getsize(fasta) / 1e6
+    genome_mb = args.bases / 1e6
     caption = ("%.0f Mbp simulated genome, %d %s reads of %d bases; accuracy from the %d-thread run; reads/s/thread "
                "from the wall time of the whole run, peak memory as maximum resident set size (/usr/bin/time -v)" %
                (genome_mb, reads, "unpaired" if args.single else "paired", args.read_len, max(threads)))

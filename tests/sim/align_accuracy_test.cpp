@@ -18,9 +18,6 @@ using namespace rnasim;
 
 namespace {
 
-// The checked build (sanitizers) runs a smaller data set of the same shape.
-const bool kChecked = std::string(TOVRA_BUILD_TYPE) == "Checked";
-
 std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
 
 int run(const std::string& cmd) {
@@ -47,7 +44,7 @@ protected:
 		dir_ = tmpl;
 		GenomeParams gp;
 		gp.seed = 20;
-		gp.totalBases = kChecked ? 1000000 : 4000000;
+		gp.totalBases = 4000000;
 		gp.numSeqs = 4;
 		genome_ = new SimGenome(makeGenome(gp));
 		writeFasta(*genome_, dir_ + "/genome.fa");
@@ -104,7 +101,12 @@ struct Floors {
 	double correct, spliced, longPieces, precision, recall, wrongMax;
 };
 
-const Floors kFloors = {0.85, 0.75, 0.88, 0.90, 0.75, 0.08};
+// Set about 2.5 points below the first working version (unpaired / paired:
+// correct 0.908 / 0.931, spliced 0.856 / 0.886, over 20 bases 0.985 / 0.986,
+// precision 0.917 / 0.904, recall 0.932 / 0.942, wrong 0.043 / 0.035,
+// pairs correct and concordant 0.877).
+const Floors kFloors = {0.88, 0.83, 0.96, 0.88, 0.90, 0.06};
+const double kPairsFloor = 0.85;
 
 void checkFloors(const EvalReport& r) {
 	EXPECT_EQ(r.malformed, 0u);
@@ -124,7 +126,7 @@ void checkFloors(const EvalReport& r) {
 TEST_F(AlignAccuracy, UnpairedReads) {
 	ReadParams rp;
 	rp.seed = 31;
-	rp.count = kChecked ? 2000 : 20000;
+	rp.count = 20000;
 	const EvalReport r = alignAndScore(rp, "unpaired");
 	ASSERT_EQ(r.reads, rp.count);
 	checkFloors(r);
@@ -133,10 +135,10 @@ TEST_F(AlignAccuracy, UnpairedReads) {
 TEST_F(AlignAccuracy, PairedReads) {
 	ReadParams rp;
 	rp.seed = 32;
-	rp.count = kChecked ? 1500 : 15000;
+	rp.count = 15000;
 	rp.paired = true;
 	const EvalReport r = alignAndScore(rp, "paired");
 	ASSERT_EQ(r.reads, 2 * rp.count);
 	checkFloors(r);
-	EXPECT_GE((double)r.pairsCorrect / (double)r.pairs, 0.75);
+	EXPECT_GE((double)r.pairsCorrect / (double)r.pairs, kPairsFloor);
 }
