@@ -26,7 +26,7 @@ measure() {
 }
 
 if [ ! -s "$work/reads.fq" ]; then
-	"$dir/rnaseq_sim" --seed 7 --bases "$bases" --seqs 8 --reads "$reads" "$work" >/dev/null
+	"$dir/bench/rnaseq_sim" --seed 7 --bases "$bases" --seqs 8 --reads "$reads" "$work" >/dev/null
 fi
 if [ ! -s "$work/idx.1.zr2" ]; then
 	measure "$dir/tovra-build" -q "$work/genome.fa" "$work/idx"

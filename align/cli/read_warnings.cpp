@@ -10,16 +10,15 @@ const Read& chosen(const PatternSourcePerThread& ps, bool mate1) {
 	return mate1 ? ps.bufa() : ps.bufb();
 }
 
-std::string nameOf(const Read& rd) { return std::string(rd.name.buf(), rd.name.length()); }
-
-// "mate #N of read 'NAME'" or "read 'NAME'".
-void appendWho(std::ostringstream& os, const PatternSourcePerThread& ps, bool paired,
-               bool mate1) {
+// head, then "mate #N of read 'NAME'" or "read 'NAME'", then tail and a
+// line end, written to standard error in one operation.
+void warn(const PatternSourcePerThread& ps, bool paired, bool mate1, const char* head,
+          const std::string& tail) {
+	const Read& rd = chosen(ps, mate1);
+	std::ostringstream os;
+	os << head;
 	if (paired) os << "mate #" << (mate1 ? '1' : '2') << " of ";
-	os << "read '" << nameOf(chosen(ps, mate1)) << "'";
-}
-
-void emit(const std::ostringstream& os) {
+	os << "read '" << std::string(rd.name.buf(), rd.name.length()) << "'" << tail << "\n";
 	const std::string line = os.str();
 	std::cerr.write(line.data(), (std::streamsize)line.size());
 	std::cerr.flush();
@@ -28,43 +27,29 @@ void emit(const std::ostringstream& os) {
 }  // namespace
 
 void printLocalScoreMsg(const PatternSourcePerThread& ps, bool paired, bool mate1) {
-	std::ostringstream os;
-	os << "Warning: minimum score function gave negative number in --local mode for ";
-	appendWho(os, ps, paired, mate1);
-	os << "; setting to 0 instead\n";
-	emit(os);
+	warn(ps, paired, mate1,
+	     "Warning: minimum score function gave negative number in --local mode for ",
+	     "; setting to 0 instead");
 }
 
 void printEEScoreMsg(const PatternSourcePerThread& ps, bool paired, bool mate1) {
-	std::ostringstream os;
-	os << "Warning: minimum score function gave positive number in --end-to-end mode for ";
-	appendWho(os, ps, paired, mate1);
-	os << "; setting to 0 instead\n";
-	emit(os);
+	warn(ps, paired, mate1,
+	     "Warning: minimum score function gave positive number in --end-to-end mode for ",
+	     "; setting to 0 instead");
 }
 
 void printMmsSkipMsg(const PatternSourcePerThread& ps, bool paired, bool mate1, int seedmms) {
-	std::ostringstream os;
-	os << "Warning: skipping ";
-	appendWho(os, ps, paired, mate1);
-	os << " because length (" << chosen(ps, mate1).length() << ") <= # seed mismatches ("
-	   << seedmms << ")\n";
-	emit(os);
+	warn(ps, paired, mate1, "Warning: skipping ",
+	     " because length (" + std::to_string(chosen(ps, mate1).length()) +
+	         ") <= # seed mismatches (" + std::to_string(seedmms) + ")");
 }
 
 void printLenSkipMsg(const PatternSourcePerThread& ps, bool paired, bool mate1) {
-	std::ostringstream os;
-	os << "Warning: skipping ";
-	appendWho(os, ps, paired, mate1);
-	os << " because it was < 2 characters long\n";
-	emit(os);
+	warn(ps, paired, mate1, "Warning: skipping ", " because it was < 2 characters long");
 }
 
 void printLongSkipMsg(const PatternSourcePerThread& ps, bool paired, bool mate1, size_t maxLen) {
-	std::ostringstream os;
-	os << "Warning: skipping ";
-	appendWho(os, ps, paired, mate1);
-	os << " because its length (" << chosen(ps, mate1).length() << ") is above " << maxLen
-	   << ", the longest read the local indexes can address\n";
-	emit(os);
+	warn(ps, paired, mate1, "Warning: skipping ",
+	     " because its length (" + std::to_string(chosen(ps, mate1).length()) + ") is above " +
+	         std::to_string(maxLen) + ", the longest read the local indexes can address");
 }
