@@ -10,6 +10,7 @@
 #include "aln_sink.h"
 #include "fasta_lists.h"
 #include "filebuf.h"
+#include "index_load_params.h"
 #include "index_locate.h"
 #include "limit.h"
 #include "multiseed_search.h"
@@ -96,15 +97,23 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	                                                     : new OutFileBuf(outfileName, false));
 	progress("About to initialize fw Ebwt: ");
 	adjIdxBase = adjustEbwtBase(argv0, indexBase, gVerbose != 0);
-	std::unique_ptr<AlignIndex> ebwt(new AlignIndex(
-	    adjIdxBase, 0, -1, true, offRate, 0, useMm, useShmem, mmSweep, !noRefNames, true, true,
-	    true, gVerbose != 0, startVerbose, false, sanityCheck != 0, false));
+	IndexLoadParams lp;
+	lp.overrideOffRate = offRate;
+	lp.useMm = useMm;
+	lp.useShmem = useShmem;
+	lp.mmSweep = mmSweep;
+	lp.readNames = !noRefNames;
+	lp.verbose = gVerbose != 0;
+	lp.startVerbose = startVerbose;
+	lp.sanityCheck = sanityCheck != 0;
+	std::unique_ptr<AlignIndex> ebwt(new AlignIndex(adjIdxBase, lp));
 	std::unique_ptr<AlignIndex> ebwtBw;
 	if (multiseedMms > 0 || do1mmUpFront) {
 		progress("About to initialize rev Ebwt: ");
-		ebwtBw.reset(new AlignIndex(adjIdxBase + ".rev", 0, 1, false, offRate, 0, useMm,
-		                            useShmem, mmSweep, !noRefNames, true, true, true,
-		                            gVerbose != 0, startVerbose, false, sanityCheck != 0, false));
+		IndexLoadParams mirror = lp;
+		mirror.requireEntireRev = 1;
+		mirror.fw = false;
+		ebwtBw.reset(new AlignIndex(adjIdxBase + ".rev", mirror));
 	}
 	if (sanityCheck && !os.empty()) checkAgainstOrigs(*ebwt, os);
 	std::unique_ptr<OutputQueue> oq(new OutputQueue(*fout, reorder && nthreads > 1,

@@ -45,18 +45,13 @@ public:
 		}
 		FastaInputs in({fasta});
 		EList<RefRecord> szs;
-		BitPairReference::szsFromFasta(in.list(), base, false,
-		                               RefReadInParams(false, 0, false, false), szs, false);
+		szsFromFasta(in.list(), base, false, RefReadInParams(false, 0, false, false), szs, false);
 		ref_.reset(new BitPairReference(base, false, false, nullptr, nullptr, false, false, false,
 		                                false, false, false));
 		if (locals) {
-			hier_.reset(new HierEbwt<>(base, 0, -1, true, -1, 0, false, false, false, true, true,
-			                           true, true, false, false, false, false, false));
-			hier_->loadIntoMemory(0, -1, true, true, true, true, false);
+			hier_ = loadHier(base);
 		} else {
-			global_.reset(new Ebwt<uint32_t>(base, -1, -1, true, -1, 0, false, false, false, true,
-			                                 true, true, true, false, false, false, false, false));
-			global_->readIntoMemory(-1, -1, true, true, true, false, nullptr, false, true, false);
+			global_ = loadGlobal(base);
 		}
 	}
 

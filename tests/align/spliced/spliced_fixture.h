@@ -34,6 +34,7 @@
 #include "hi_metrics.h"
 #include "alphabet.h"
 #include "hier_idx.h"
+#include "index_load_params.h"
 #include "mapq.h"
 #include "metric_sets.h"
 #include "outq.h"
@@ -233,8 +234,7 @@ struct Loaded {
 	Loaded() {
 		initializeCntLut();
 		init_junction_prob();
-		hier.reset(new HierEbwt<>(indexBase(), 0, -1, true, -1, 0, false, false, false, true, true,
-		                          true, true, false, false, false, false, false));
+		hier.reset(new HierEbwt<>(indexBase(), IndexLoadParams()));
 		hier->loadIntoMemory(0, -1, true, true, true, true, false);
 		ref.reset(new BitPairReference(indexBase(), false, false, nullptr, nullptr, false, false,
 		                               false, false, false, false));
