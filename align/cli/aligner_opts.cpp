@@ -563,10 +563,14 @@ void parseOptions(int argc, char** argv) {
 		multiseedMms = multiseedLen - 1;
 	}
 	sam_print_zm = sam_print_zm && zorlen2p5;
+#ifndef NDEBUG
+	// Only a build with assertions compiled in runs in debug mode; saying so
+	// in a release build would mislead.
 	if (!gQuiet) {
 		std::cerr << "Warning: Running in debug mode.  Please use debug mode only "
 		          << "for diagnosing errors, and not for typical use of TOVRA." << std::endl;
 	}
+#endif
 }
 
 void parseOptions(int argc, const char** argv) {

@@ -26,6 +26,7 @@ uint32_t SplicedAligner<index_t, local_index_t>::mismatchBound(const Scoring& sc
 	// end). Measured from the perfect score, so that a local-mode score
 	// above 0 gives a small count instead of wrapping.
 	const int64_t mmpMax = sc.mmpMax;
+	assert_gt(mmpMax, 0);
 	int64_t deficit = sc.perfectScore(_rds[rdi]->length()) - score;
 	if (deficit < 0) deficit = 0;
 	return (uint32_t)((mmpMax + deficit - 1) / mmpMax);

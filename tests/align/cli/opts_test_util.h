@@ -89,10 +89,15 @@ inline std::string directRunWarning() {
 	       "script 'tovra' instead.\n\n";
 }
 
-// The line every run without --quiet ends with.
+// The line every run without --quiet ends with in a build with assertions;
+// a release build does not claim to run in debug mode.
 inline std::string debugModeWarning() {
+#ifndef NDEBUG
 	return "Warning: Running in debug mode.  Please use debug mode only for diagnosing errors, and not for "
 	       "typical use of TOVRA.\n";
+#else
+	return "";
+#endif
 }
 
 #endif  // TOVRA_TESTS_OPTS_TEST_UTIL_H_
