@@ -1,12 +1,11 @@
 // Argument files: one run per non-blank line, the hook before each line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "arg_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -22,11 +21,6 @@ struct Recorder {
 	}
 };
 
-std::string writeTemp(const std::string& name, const std::string& text) {
-	const std::string path = testing::TempDir() + "tovra_arg_file_" + name;
-	std::ofstream(path, std::ios::binary) << text;
-	return path;
-}
 
 TEST(ArgFile, WithoutDashAItRunsOnceOverTheCommandLine) {
 	Recorder rec;
@@ -37,22 +31,22 @@ TEST(ArgFile, WithoutDashAItRunsOnceOverTheCommandLine) {
 }
 
 TEST(ArgFile, EveryLineRunsAfterTheHookAndTheLastStatusIsReturned) {
-	const std::string path = writeTemp("lines", "  a\t b   c \n\n \t\nd\n" + std::string(4095, 'x') + "\ne\n");
+	test_support::TempFile lines("  a\t b   c \n\n \t\nd\n" + std::string(4095, 'x') + "\ne\n");
+	const std::string& path = lines.path();
 	Recorder rec;
 	const char* argv[] = {"prog", "-A", path.c_str(), "ignored", nullptr};
 	EXPECT_EQ(1, runWithArgFile(4, argv, [&](int c, const char** v) { return rec.run(c, v); },
 	                            [&] { rec.events.push_back("hook"); }));
 	// The over-long line ends the reading: neither it nor "e" runs.
 	EXPECT_EQ(std::vector<std::string>({"hook", "prog|a|b|c", "hook", "prog|d"}), rec.events);
-	std::remove(path.c_str());
 
 	// Without a hook the lines still run.
-	const std::string last = writeTemp("nohook", "z");
+	test_support::TempFile oneLine("z");
+	const std::string& last = oneLine.path();
 	const char* argv2[] = {"prog", "-A", last.c_str(), nullptr};
 	rec.events.clear();
 	EXPECT_EQ(2, runWithArgFile(3, argv2, [&](int c, const char** v) { return rec.run(c, v); }));
 	EXPECT_EQ(std::vector<std::string>({"prog|z"}), rec.events);
-	std::remove(last.c_str());
 }
 
 }  // namespace

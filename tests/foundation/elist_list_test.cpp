@@ -38,10 +38,21 @@ TEST(ELListTest, FirstExpandAllocatesOuterBlockOnly) {
 	EXPECT_EQ(0u, tally.now());
 }
 
+// The category peak is process-wide and never falls: each run of this test
+// counts in a category that no earlier run used, so the peak it reads is its
+// own (categories from 200 up are not used elsewhere).
+int freshCategory() {
+	static int next = 200;
+	const int cat = next;
+	next = next == MemoryTally::kCategories - 1 ? 200 : next + 1;
+	return cat;
+}
+
 TEST(ELListTest, GrowthMovesInnerListsWithoutCopying) {
-	TallyDelta tally(6);
+	const int cat = freshCategory();
+	TallyDelta tally(cat);
 	{
-		ELList<int> l(6);
+		ELList<int> l(cat);
 		const int* blocks[128];
 		for (int i = 0; i < 128; i++) {
 			l.expand();
@@ -50,25 +61,25 @@ TEST(ELListTest, GrowthMovesInnerListsWithoutCopying) {
 			blocks[i] = l[i].ptr();
 		}
 		EXPECT_EQ(128u + 128u * 128u, tally.now());
-		const uint64_t peakBefore = gMemTally.peak(6);
+		const uint64_t peakBefore = gMemTally.peak(cat);
 		l.expand();  // 129th: outer capacity 257
 		EXPECT_EQ(129u, l.size());
 		EXPECT_EQ(257u + 128u * 128u, tally.now());
 		// Both outer blocks were counted while the inner lists moved.
-		EXPECT_GE(gMemTally.peak(6), peakBefore + 257u);
+		EXPECT_GE(gMemTally.peak(cat), peakBefore + 257u);
 		for (int i = 0; i < 128; i++) {
 			ASSERT_EQ(blocks[i], l[i].ptr()) << i;
 			ASSERT_EQ(2u, l[i].size());
 			EXPECT_EQ(i, l[i][0]);
 			EXPECT_EQ(-i, l[i][1]);
-			EXPECT_EQ(6, l[i].cat());
+			EXPECT_EQ(cat, l[i].cat());
 		}
 		EXPECT_TRUE(l[128].null());
-		EXPECT_EQ(6, l[128].cat());
+		EXPECT_EQ(cat, l[128].cat());
 		l.resize(1000);  // from 257: 515, doubled to 1030
 		EXPECT_EQ(1030u + 128u * 128u, tally.now());
 		EXPECT_EQ(blocks[5], l[5].ptr());
-		EXPECT_EQ(6, l[999].cat());
+		EXPECT_EQ(cat, l[999].cat());
 	}
 	EXPECT_EQ(0u, tally.now());
 }

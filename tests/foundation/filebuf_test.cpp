@@ -13,29 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
-// A temporary file holding the given bytes, removed with the object.
-class TempFile {
-public:
-	explicit TempFile(const std::string& data = "") {
-		char tmpl[] = "/tmp/tovra_filebuf_XXXXXX";
-		int fd = mkstemp(tmpl);
-		EXPECT_GE(fd, 0);
-		::close(fd);
-		path_ = tmpl;
-		std::ofstream(path_, std::ios::binary) << data;
-	}
-	~TempFile() { remove(path_.c_str()); }
-	const std::string& path() const { return path_; }
-	std::string contents() const {
-		std::ifstream in(path_, std::ios::binary);
-		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	}
-
-private:
-	std::string path_;
-};
+using test_support::TempFile;
 
 // The buffers are large; keep readers off the stack.
 struct Reader {

@@ -82,7 +82,19 @@ TEST(MemoryTally, TwoThreadsBalance) {
 	EXPECT_LE(t.peak(5), 2u);
 }
 
-TEST(ThreadSafe, UnlockedGuardOnNullLock) { ThreadSafe guard(nullptr, false); }
+// A guard told not to lock holds nothing: it may get a null lock, and a real
+// lock stays free while it lives and after it is gone.
+TEST(ThreadSafe, GuardToldNotToLockHoldsNothing) {
+	{ ThreadSafe onNull(nullptr, false); }
+	tthread::fast_mutex m;
+	{
+		ThreadSafe guard(&m, false);
+		ASSERT_TRUE(m.try_lock());
+		m.unlock();
+	}
+	EXPECT_TRUE(m.try_lock());
+	m.unlock();
+}
 
 TEST(ThreadSafe, SecondGuardWaitsForFirst) {
 	tthread::fast_mutex m;

@@ -15,31 +15,20 @@
 #include "alphabet.h"
 #include "hier_idx.h"
 #include "naive_index_writer.h"
+#include "support/random_seq.h"
+#include "support/temp_dir.h"
 
-class IndexDirTest : public testing::Test {
+class IndexDirTest : public test_support::TempDirTest {
 protected:
 	void SetUp() override {
 		initializeCntLut();
-		char tmpl[] = "/tmp/tovra_index_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
+		TempDirTest::SetUp();
 	}
-	void TearDown() override {
-		std::string cmd = "rm -rf '" + dir_ + "'";
-		ASSERT_EQ(0, system(cmd.c_str()));
-	}
-	std::string base(const std::string& name = "idx") const { return dir_ + "/" + name; }
-
-	std::string dir_;
+	std::string base(const std::string& name = "idx") const { return path(name); }
 };
 
-// A random base sequence, with runs of N at the given positions.
-inline std::string randomSeq(std::mt19937& rng, size_t len) {
-	static const char kBases[] = "ACGT";
-	std::string s(len, 'A');
-	for (size_t i = 0; i < len; i++) s[i] = kBases[rng() & 3];
-	return s;
-}
+// A random base sequence.
+inline std::string randomSeq(std::mt19937& rng, size_t len) { return test_support::randomBases(rng, len); }
 
 // The global index read fully, by descriptor or mapped.
 inline std::unique_ptr<Ebwt<uint32_t> > loadGlobal(const std::string& base, bool fw = true,

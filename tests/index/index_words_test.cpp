@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "index_words.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ TEST(IndexWords, WriterLandsInWantedOrder) {
 	EXPECT_EQ(le.str(), std::string("\x01\0\0\0", 4));
 }
 
-// A descriptor over the given bytes.
-int fdWith(const std::string& bytes) {
-	char tmpl[] = "/tmp/tovra_words_XXXXXX";
-	int fd = mkstemp(tmpl);
-	unlink(tmpl);
-	if (write(fd, bytes.data(), bytes.size()) != (ssize_t)bytes.size()) return -1;
-	lseek(fd, 0, SEEK_SET);
-	return fd;
-}
+int fdWith(const std::string& bytes) { return test_support::descriptorWith(bytes); }
 
 TEST(IndexWords, ReadersFromStreamAndDescriptor) {
 	const std::string bytes("\0\0\0\x01\xfe\xff\xff\xff\x12\x34", 10);

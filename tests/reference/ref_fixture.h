@@ -17,34 +17,10 @@
 #include "ds.h"
 #include "filebuf.h"
 #include "ref_read.h"
+#include "support/temp_dir.h"
 
-class ScratchDir : public ::testing::Test {
-protected:
-	void SetUp() override {
-		char tmpl[] = "/tmp/tovra_ref_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-	}
-	void TearDown() override {
-		std::string cmd = "rm -rf '" + dir_ + "'";
-		ASSERT_EQ(system(cmd.c_str()), 0);
-	}
-	std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-	static void writeFile(const std::string& p, const std::string& bytes) {
-		std::ofstream o(p.c_str(), std::ios::binary);
-		o.write(bytes.data(), (std::streamsize)bytes.size());
-	}
-	static std::string readFile(const std::string& p) {
-		std::ifstream i(p.c_str(), std::ios::binary);
-		std::stringstream ss;
-		ss << i.rdbuf();
-		return ss.str();
-	}
-	static bool exists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
-
-	std::string dir_;
-};
+// The shared scratch-directory fixture, under the name these tests use.
+typedef test_support::TempDirTest ScratchDir;
 
 // FileBufs over in-memory FASTA texts, owned together with their streams.
 class FastaInputs {

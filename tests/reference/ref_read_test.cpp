@@ -124,13 +124,9 @@ TEST(RefRecordIo, ByteImageAndRoundTripInBothOrders) {
 	EXPECT_EQ(le.str(), std::string("\x05\0\0\0\x07\0\0\0\x01", 9));
 	EXPECT_EQ(be.str(), std::string("\0\0\0\x05\0\0\0\x07\x01", 9));
 
-	char tmpl[] = "/tmp/tovra_rec_XXXXXX";
-	int fd = mkstemp(tmpl);
-	ASSERT_GE(fd, 0);
-	unlink(tmpl);
 	std::string bytes = le.str() + be.str() + std::string("\x02\0\0\0\x03\0\0\0\x07", 9) + "\x01\0";
-	ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
-	lseek(fd, 0, SEEK_SET);
+	int fd = test_support::descriptorWith(bytes);
+	ASSERT_GE(fd, 0);
 	bool hostBig = currentlyBigEndian();
 	EXPECT_EQ(RefRecord(fd, hostBig), RefRecord(5, 7, true));
 	EXPECT_EQ(RefRecord(fd, !hostBig), RefRecord(5, 7, true));
@@ -141,12 +137,8 @@ TEST(RefRecordIo, ByteImageAndRoundTripInBothOrders) {
 	testing::internal::GetCapturedStderr();
 
 	// Words present, flag byte missing.
-	char tmpl2[] = "/tmp/tovra_rec_XXXXXX";
-	fd = mkstemp(tmpl2);
+	fd = test_support::descriptorWith(bytes.substr(0, 8));
 	ASSERT_GE(fd, 0);
-	unlink(tmpl2);
-	ASSERT_EQ(write(fd, bytes.data(), 8), 8);
-	lseek(fd, 0, SEEK_SET);
 	testing::internal::CaptureStderr();
 	EXPECT_THROW(RefRecord(fd, false), int);
 	EXPECT_NE(testing::internal::GetCapturedStderr().find("Error reading RefRecord 'first' flag"),

@@ -4,9 +4,11 @@
 
 #include <random>
 
+#include "support/random_seq.h"
 #include "view_test_util.h"
 
 using namespace inspect_test;
+using test_support::randomBases;
 
 namespace {
 
@@ -23,13 +25,6 @@ protected:
 		return r;
 	}
 };
-
-std::string randomBases(std::mt19937& rng, size_t n, const char* alphabet = "ACGT") {
-	const size_t k = strlen(alphabet);
-	std::string s;
-	for (size_t i = 0; i < n; i++) s += alphabet[rng() % k];
-	return s;
-}
 
 std::string wrapped(const std::string& s, size_t width, const char* eol) {
 	std::string out;

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "support/random_seq.h"
 #include "view_test_util.h"
 
 namespace {
@@ -13,12 +14,7 @@ using inspect_test::expectedFasta;
 using inspect_test::InspectDir;
 using inspect_test::RunResult;
 
-std::string randomBases(std::mt19937& rng, size_t n, const char* alphabet = "ACGT") {
-	const size_t k = strlen(alphabet);
-	std::string s;
-	for (size_t i = 0; i < n; i++) s += alphabet[rng() % k];
-	return s;
-}
+using test_support::randomBases;
 
 // Several sequences: gaps at both ends and inside, lower case, IUPAC
 // letters, CRLF lines, and an empty and an all-N sequence among them;

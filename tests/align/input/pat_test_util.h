@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "pat.h"
+#include "support/temp_dir.h"
 
 struct Got {
 	std::string name, seq, qual;
@@ -37,14 +39,13 @@ inline std::string str(const ReadStr& s) {
 	return std::string(s.buf() == nullptr ? "" : s.buf(), s.length());
 }
 
-// Writes content to a fresh temporary file and returns its path.
+// Writes content to a fresh file of the program's scratch directory (gone
+// when the program ends) and returns its path.
 inline std::string tmpFile(const std::string& content) {
-	char path[] = "/tmp/tovra_reads_XXXXXX";
-	int fd = mkstemp(path);
-	EXPECT_GE(fd, 0);
-	FILE* f = fdopen(fd, "wb");
-	fwrite(content.data(), 1, content.size(), f);
-	fclose(f);
+	static test_support::TempDir dir("tovra_reads");
+	static std::atomic<int> count(0);
+	const std::string path = dir.path(std::to_string(count++));
+	test_support::writeFile(path, content);
 	return path;
 }
 

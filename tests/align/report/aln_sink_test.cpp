@@ -13,6 +13,7 @@
 #include "aln_sink.h"
 #include "aln_sink_wrap.h"
 #include "limit.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -69,11 +70,7 @@ struct SinkFixture : testing::Test {
 	SinkFixture() {
 		names.push_back("chr1");
 		lens.push_back(100000);
-		char tmpl[] = "/tmp/aln_sink_testXXXXXX";
-		int fd = mkstemp(tmpl);
-		EXPECT_GE(fd, 0);
-		close(fd);
-		path = tmpl;
+		path = file.path();
 		obuf.reset(new OutFileBuf(path, false));
 		oq.reset(new OutputQueue(*obuf, false, 1, false));
 		samc = ytOnlyConfig(names, lens);
@@ -83,8 +80,6 @@ struct SinkFixture : testing::Test {
 		makeRead(r2, "p/2", "TTGGCCAATT", 2);
 		makeRead(single, "s", "ACGTACGTAC", 0);
 	}
-	~SinkFixture() { unlink(path.c_str()); }
-
 	void policy(int64_t k, int64_t m, bool discord, bool mixed) {
 		rp.reset(new ReportingParams(k, m, 0, m > 0, discord, mixed));
 		wrap.reset(new AlnSinkWrap(*sink, *rp, mapq, 1));
@@ -118,6 +113,7 @@ struct SinkFixture : testing::Test {
 	EditList noEdits;
 	EList<std::string> names;
 	EList<size_t> lens;
+	test_support::TempFile file;
 	std::string path;
 	std::unique_ptr<OutFileBuf> obuf;
 	std::unique_ptr<OutputQueue> oq;

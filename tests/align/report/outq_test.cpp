@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "outq.h"
+#include "support/temp_dir.h"
 #include "threads.h"
 
 namespace {
@@ -19,15 +20,7 @@ typedef OutputQueue::TextBuf TextBuf;
 
 // An output file in a fresh temporary path, read back after closing.
 struct OutFile {
-	OutFile() {
-		char tmpl[] = "/tmp/outq_testXXXXXX";
-		int fd = mkstemp(tmpl);
-		EXPECT_GE(fd, 0);
-		close(fd);
-		path = tmpl;
-		buf.reset(new OutFileBuf(path, false));
-	}
-	~OutFile() { unlink(path.c_str()); }
+	OutFile() : path(file.path()) { buf.reset(new OutFileBuf(path, false)); }
 	std::string text() {
 		buf->close();
 		std::ifstream in(path);
@@ -35,6 +28,7 @@ struct OutFile {
 		ss << in.rdbuf();
 		return ss.str();
 	}
+	test_support::TempFile file;
 	std::string path;
 	std::unique_ptr<OutFileBuf> buf;
 };

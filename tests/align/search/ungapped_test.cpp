@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ref_write.h"
+#include "support/random_seq.h"
 #include "reference/ref_fixture.h"
 #include "ungapped.h"
 
@@ -160,11 +161,7 @@ Expected oracle(const std::vector<int>& rd, const std::string& qu, const std::ve
 	return e;
 }
 
-std::string randomSeq(std::mt19937& rng, size_t n) {
-	std::string s;
-	for (size_t i = 0; i < n; i++) s += "ACGT"[rng() % 4];
-	return s;
-}
+using test_support::randomBases;
 
 }  // namespace
 
@@ -220,9 +217,9 @@ TEST_F(Ungapped, EndToEndStopsAtMinimumScore) {
 TEST_F(Ungapped, LocalTiesAndTrimming) {
 	// A 20-base left half, 10 poor bases, a right half on the same diagonal.
 	std::mt19937 rng(5);
-	const std::string left = randomSeq(rng, 20), mid = randomSeq(rng, 10),
-	                  right = randomSeq(rng, 20);
-	loadRef({left + mid + right + randomSeq(rng, 10)});
+	const std::string left = randomBases(rng, 20), mid = randomBases(rng, 10),
+	                  right = randomBases(rng, 20);
+	loadRef({left + mid + right + randomBases(rng, 10)});
 	std::string badMid;
 	for (char c : mid) badMid += c == 'A' ? 'C' : 'A';
 	Scoring sc = local();
@@ -262,7 +259,7 @@ TEST_F(Ungapped, MatchesBruteForceOnRandomReads) {
 	std::mt19937 rng(11);
 	std::vector<std::string> refs;
 	for (int r = 0; r < 3; r++) {
-		std::string s = randomSeq(rng, 150 + rng() % 200);
+		std::string s = randomBases(rng, 150 + rng() % 200);
 		size_t at = 20 + rng() % (s.size() - 40);
 		for (size_t i = at; i < at + 1 + rng() % 6; i++) s[i] = 'N';
 		refs.push_back(s);

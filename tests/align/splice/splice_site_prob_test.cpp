@@ -6,6 +6,7 @@
 #include <string>
 
 #include "splice_site.h"
+#include "support/random_seq.h"
 
 namespace {
 
@@ -58,9 +59,8 @@ TEST(JunctionProb, TablesMatchDirectSumAndRepeat) {
 	std::vector<std::pair<std::string, std::string> > ctx;
 	std::vector<float> first;
 	for (int i = 0; i < 2000; i++) {
-		std::string d, a;
-		for (int j = 0; j < 9; j++) d += "ACGT"[rng() % 4];
-		for (int j = 0; j < 15; j++) a += "ACGT"[rng() % 4];
+		const std::string d = test_support::randomBases(rng, 9);
+		const std::string a = test_support::randomBases(rng, 15);
 		ctx.emplace_back(d, a);
 		const float s = SpliceSiteDB::probscore(code(d), code(a));
 		const double want = direct(d, a);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "hier_idx.h"
+#include "support/random_seq.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,12 +39,9 @@ bool exists(const std::string& path) {
 // A scratch directory per test, removed afterwards.
 class BuilderCli : public testing::Test {
 protected:
-	void SetUp() override {
-		char tmpl[] = "/tmp/tovra_build_cli_XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(tmpl));
-		dir_ = tmpl;
-	}
-	void TearDown() override { ASSERT_EQ(0, system(("rm -rf '" + dir_ + "'").c_str())); }
+	test_support::TempDir tmp_{"tovra_build_cli"};
+
+	BuilderCli() : dir_(tmp_.dir()) {}
 
 	std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -90,11 +89,7 @@ const char* kUsage =
     "    --usage                 print this usage message\n"
     "    --version               print version information and quit\n";
 
-std::string randomDna(std::mt19937& rng, size_t n) {
-	std::string s;
-	for (size_t i = 0; i < n; i++) s.push_back("ACGT"[rng() % 4]);
-	return s;
-}
+std::string randomDna(std::mt19937& rng, size_t n) { return test_support::randomBases(rng, n); }
 
 TEST_F(BuilderCli, UsageOnRequestGoesToStdoutWithStatus0) {
 	for (const char* args : {"-h", "--help", "--usage", "-h --bmax 0 x y"}) {

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/random_seq.h"
 #include "support/sha256.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -24,19 +26,8 @@ const std::string kData = TOVRA_TEST_DATA;
 const char* kFiles[] = {".1.zr2", ".2.zr2", ".3.zr2", ".4.zr2", ".5.zr2", ".6.zr2",
                         ".rev.1.zr2", ".rev.2.zr2", ".rev.5.zr2", ".rev.6.zr2"};
 
-std::string readAll(const std::string& path) {
-	std::ifstream f(path.c_str(), std::ios::binary);
-	std::stringstream ss;
-	ss << f.rdbuf();
-	return ss.str();
-}
-
-std::string randomBases(std::mt19937& rng, size_t n, const char* alphabet = "ACGT") {
-	const size_t k = strlen(alphabet);
-	std::string s;
-	for (size_t i = 0; i < n; i++) s += alphabet[rng() % k];
-	return s;
-}
+using test_support::randomBases;
+using test_support::readFile;
 
 std::string wrapped(const std::string& s, size_t width, const char* eol) {
 	std::string out;
@@ -56,22 +47,10 @@ std::string roundTripGenome() {
 	       randomBases(rng, 1) + "\n";
 }
 
-class IndexBytes : public testing::Test {
-protected:
-	void SetUp() override {
-		char tmpl[] = "/tmp/tovra_index_bytes_XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(tmpl));
-		dir_ = tmpl;
-	}
-	void TearDown() override { ASSERT_EQ(0, system(("rm -rf '" + dir_ + "'").c_str())); }
-	std::string dir_;
-};
+class IndexBytes : public test_support::TempDirTest {};
 
 TEST_F(IndexBytes, DemoAndRoundTripIndexesMatchTheRecordedSums) {
-	{
-		std::ofstream f((dir_ + "/roundtrip.fa").c_str(), std::ios::binary);
-		f << roundTripGenome();
-	}
+	writeFile(path("roundtrip.fa"), roundTripGenome());
 	struct Case {
 		const char* name;
 		std::string args;
@@ -87,11 +66,11 @@ TEST_F(IndexBytes, DemoAndRoundTripIndexesMatchTheRecordedSums) {
 		ASSERT_EQ(0, system(cmd.c_str())) << cmd;
 		for (const char* ext : kFiles) {
 			const std::string file = std::string(c.name) + ext;
-			sums += test_support::sha256Hex(readAll(dir_ + "/" + file)) + "  " + file + "\n";
+			sums += test_support::sha256Hex(readFile(path(file))) + "  " + file + "\n";
 		}
 	}
 	if (const char* out = getenv("TOVRA_INDEX_SUMS_OUT")) std::ofstream(out, std::ios::binary) << sums;
-	EXPECT_EQ(readAll(kData + "/index_sums.txt"), sums);
+	EXPECT_EQ(readFile(kData + "/index_sums.txt"), sums);
 }
 
 // The hash itself, on the standard test vectors.

@@ -16,6 +16,8 @@
 #include "index_checks.h"
 #include "index_word_out.h"
 #include "reference/ref_fixture.h"
+#include "support/random_seq.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ std::string repeatySeq(std::mt19937& rng, size_t len, bool gaps) {
 		} else if (kind == 3 && gaps) {
 			s += std::string(1 + rng() % 12, 'N');
 		} else {
-			for (int i = 0; i < 30; i++) s += "ACGT"[rng() & 3];
+			s += test_support::randomBases(rng, 30);
 		}
 	}
 	s.resize(len);
@@ -445,17 +447,10 @@ TEST(IndexWordOut, ByteOrderAndFileSize) {
 	memcpy(&v, b.data() + 12, 4);
 	EXPECT_EQ(v, -5);
 	EXPECT_EQ(fileSize("/nonexistent/file"), 0);
-	char tmpl[] = "/tmp/tovra_fsz_XXXXXX";
-	int fd = mkstemp(tmpl);
-	ASSERT_GE(fd, 0);
-	close(fd);
-	EXPECT_EQ(fileSize(tmpl), 0);
-	{
-		std::ofstream f(tmpl, std::ios::binary);
-		f << "12345";
-	}
-	EXPECT_EQ(fileSize(tmpl), 5);
-	unlink(tmpl);
+	test_support::TempFile empty;
+	EXPECT_EQ(fileSize(empty.path().c_str()), 0);
+	test_support::TempFile five("12345");
+	EXPECT_EQ(fileSize(five.path().c_str()), 5);
 }
 
 }  // namespace
