@@ -170,3 +170,25 @@ void readEbwtRefnames(const std::string& base, EList<std::string>& names) {
 	readEbwtRefnames(in, names);
 	in.close();
 }
+
+uint32_t readEbwtRefCount(const std::string& base) {
+	std::ifstream in;
+	openPrimary(in, base);
+	in.seekg(0, std::ios_base::end);
+	const int64_t fileSize = (int64_t)in.tellg();
+	in.seekg(0, std::ios_base::beg);
+	// The header's seven words, then the count.
+	if (fileSize < 32) {
+		std::cerr << "Error: index file " << base << ".1.zr2 is truncated" << std::endl;
+		throw 1;
+	}
+	bool swap = false;
+	readHeaderWords(in, swap);
+	const uint32_t nPat = readU32(in, swap);
+	// The builder refuses input without a base, so every index has a reference.
+	if (nPat == 0) {
+		std::cerr << "Error: index file " << base << ".1.zr2 is damaged: it holds no reference" << std::endl;
+		throw 1;
+	}
+	return nPat;
+}

@@ -329,7 +329,7 @@ void Ebwt<index_t>::readBody(IndexFileCursor& c1, const EbwtParams<index_t>& ehr
 			}
 		}
 		postReadInit(*eh);
-		validateLoaded(*eh, _in1Name, loadSASamp ? keptSamples : 0);
+		validateLoaded(*eh, loadSASamp ? keptSamples : 0);
 		if (progress) print(std::cerr, *eh);
 	}
 }

@@ -73,8 +73,16 @@ void print_index_sequences(std::ostream& out, const Ebwt<uint32_t>& ebwt) {
 	const uint32_t NONE = Ebwt<uint32_t>::ALL_ONES;
 	const EList<std::string>& names = ebwt.refnames();
 	if ((size_t)ebwt.nPat() != names.size()) {
-		std::cerr << "Error: the index has " << ebwt.nPat() << " references but " << names.size()
-		          << " reference names" << std::endl;
+		std::cerr << "Error: the index " << ebwt._in1Name << " has " << ebwt.nPat()
+		          << " references but " << names.size() << " reference names" << std::endl;
+		throw 1;
+	}
+	// The walk below reads a forward text; a mirror index reversed as a
+	// whole lists its fragments backwards.
+	if (ebwt.eh().entireReverse()) {
+		std::cerr << "Error: " << ebwt._in1Name
+		          << " is a mirror index (its text is reversed as a whole); -e reads forward indexes only"
+		          << std::endl;
 		throw 1;
 	}
 	SString<char> joined;
@@ -100,6 +108,14 @@ void print_index_sequences(std::ostream& out, const Ebwt<uint32_t>& ebwt) {
 			expected = tlen;
 			lastOff = 0;
 			firstBase = true;
+		}
+		// The loader checked that the fragments run forwards through each
+		// reference; the record never grows past the reference's length.
+		if ((!firstBase && textoff <= lastOff) || pending.size() >= expected) {
+			std::cerr << "Error: index file " << ebwt._in1Name
+			          << " is damaged: its fragments do not run forwards through reference "
+			          << (tidx + 1) << std::endl;
+			throw 1;
 		}
 		// The first base counts the leading gap as one position more, so
 		// that a gap of g before it gives g letters N.
