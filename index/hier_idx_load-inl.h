@@ -48,7 +48,11 @@ void LocalEbwt<index_t, full_index_t>::readIntoMemory(
 	localOffset = c5.u32();
 	const uint32_t len = c5.u32();
 	if ((uint64_t)len + 1 > (uint64_t)PARENT::ALL_ONES) refuseIndexFile(this->_in1Name, "window text too long");
-	this->_eh.init((index_t)len, lineRate, offRate, ftabChars, color != 0, needEntireRev != 0);
+	try {
+		this->_eh.init((index_t)len, lineRate, offRate, ftabChars, color != 0, needEntireRev != 0);
+	} catch (int) {
+		refuseIndexFile(this->_in1Name, "its header holds invalid local index parameters");
+	}
 	if (len == 0) return;
 	const int shift = this->_requestedOffRate > offRate ? this->_requestedOffRate - offRate : 0;
 	if (this->_requestedOffRate >= 32) {

@@ -18,11 +18,11 @@ void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>
 	BitPairReference ref(base, color, false, nullptr, nullptr, false, false, false, false,
 	                     verbose != 0, verbose != 0);
 	if (!ref.loaded()) {
-		std::cerr << "Error: could not load the packed reference of " << base << std::endl;
+		std::cerr << "Error: could not load the packed reference " << base << ".3.zr2/.4.zr2" << std::endl;
 		throw 1;
 	}
 	if ((size_t)ref.numRefs() != names.size() || lengths.size() != names.size()) {
-		std::cerr << "Error: the packed reference of " << base << " holds " << ref.numRefs()
+		std::cerr << "Error: the packed reference " << base << ".3.zr2 holds " << ref.numRefs()
 		          << " references but the index has " << names.size() << " names and "
 		          << lengths.size() << " lengths" << std::endl;
 		throw 1;
@@ -31,8 +31,8 @@ void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>
 	for (size_t i = 0; i < names.size(); i++) {
 		if ((uint64_t)lengths[i] + extra != ref.approxLen(i)) {
 			std::cerr << "Error: reference " << (i + 1) << " (" << names[i] << ") has length "
-			          << ((uint64_t)lengths[i] + extra) << " in the index but " << ref.approxLen(i)
-			          << " in the packed reference of " << base << std::endl;
+			          << ((uint64_t)lengths[i] + extra) << " in the index " << base << ".1.zr2 but "
+			          << ref.approxLen(i) << " in the packed reference " << base << ".3.zr2" << std::endl;
 			throw 1;
 		}
 	}

@@ -207,15 +207,21 @@ TEST_F(DamagedIndex, MessagesNameTheFileAtFault) {
 		uint32_t value;  // written at off; 0 with keep > 0 truncates instead
 		size_t keep;
 		const char* err;
+		bool packedOnly;  // read by the default form only
 	};
 	const Case cases[] = {
-	    {".2.zr2", 4, 0xffffff00u, 0, ".2.zr2 is damaged: suffix-array sample out of range"},
-	    {".2.zr2", 0, 0, 20, ".2.zr2 is truncated"},
-	    {".6.zr2", 4, 0xffffffffu, 0, ".6.zr2 is damaged: suffix-array sample out of range"},
-	    {".6.zr2", 0, 0, 12, ".6.zr2 is truncated"},
-	    {".6.zr2", 0, 0, 2, ".6.zr2 is damaged: shorter than its header"},
-	    {".5.zr2", 28, 7, 0, ".5.zr2 is damaged: window of a reference that does not exist"},
-	    {".5.zr2", 0, 0, 20, ".5.zr2 is damaged: shorter than its header"},
+	    {".1.zr2", 0, 0, 20, ".1.zr2 is damaged: shorter than its header", false},
+	    {".1.zr2", 0, 0, 34, ".1.zr2 is truncated", false},
+	    {".1.zr2", 8, 7, 0, ".1.zr2 is damaged: its header holds invalid index parameters", false},
+	    {".3.zr2", 0, 0, 12, "Reference index file idx.3.zr2 is truncated", true},
+	    {".3.zr2", 8, 9999, 0, "in the packed reference idx.3.zr2", true},
+	    {".2.zr2", 4, 0xffffff00u, 0, ".2.zr2 is damaged: suffix-array sample out of range", false},
+	    {".2.zr2", 0, 0, 20, ".2.zr2 is truncated", false},
+	    {".6.zr2", 4, 0xffffffffu, 0, ".6.zr2 is damaged: suffix-array sample out of range", false},
+	    {".6.zr2", 0, 0, 12, ".6.zr2 is truncated", false},
+	    {".6.zr2", 0, 0, 2, ".6.zr2 is damaged: shorter than its header", false},
+	    {".5.zr2", 28, 7, 0, ".5.zr2 is damaged: window of a reference that does not exist", false},
+	    {".5.zr2", 0, 0, 20, ".5.zr2 is damaged: shorter than its header", false},
 	};
 	for (const Case& c : cases) {
 		restore();
@@ -225,11 +231,12 @@ TEST_F(DamagedIndex, MessagesNameTheFileAtFault) {
 			putWord(c.ext, c.off, c.value);
 		}
 		for (const char* mode : {"-e", ""}) {
+			if (c.packedOnly && std::string(mode) == "-e") continue;
 			const Outcome r = inspect(std::string(mode) + " idx");
 			EXPECT_EQ(1, r.status) << c.ext << " " << c.err << " " << mode;
 			EXPECT_EQ("", r.out) << c.ext << " " << mode;
-			EXPECT_NE(std::string::npos, r.err.find("index file idx" + std::string(c.err)))
-			    << c.ext << " " << mode << "\n" << r.err;
+			const std::string err = c.packedOnly ? c.err : "index file idx" + std::string(c.err);
+			EXPECT_NE(std::string::npos, r.err.find(err)) << c.ext << " " << mode << "\n" << r.err;
 		}
 	}
 }
