@@ -65,6 +65,10 @@ public:
 	void evictFromMemory();
 	void clearLocalEbwts();
 
+	// Every reference has the windows its length asks for, each of the size
+	// that the length gives it; refuses the .5 file otherwise.
+	void checkWindowsCoverReferences() const;
+
 	// The window of reference tidx holding offset, or null past its windows
 	// (or for a reference without windows).
 	const LocalEbwt<local_index_t, index_t>* getLocalEbwt(index_t tidx, index_t offset) const;

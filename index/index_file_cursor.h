@@ -108,20 +108,31 @@ struct IndexFileCursor {
 	uint64_t remaining() const { return *pos < size ? size - *pos : 0; }
 
 	uint32_t u32() {
+		needWord(4);
 		uint32_t v = readU32(fd, swap);
 		*pos += 4;
 		return v;
 	}
 	int32_t i32() {
+		needWord(4);
 		int32_t v = readI32(fd, swap);
 		*pos += 4;
 		return v;
 	}
 	template <typename index_t>
 	index_t word() {
+		needWord(sizeof(index_t));
 		index_t v = readIndex<index_t>(fd, swap);
 		*pos += sizeof(index_t);
 		return v;
+	}
+
+	// A word past the end of the file is refused by the file's name.
+	void needWord(uint64_t bytes) const {
+		if (fd >= 0 && remaining() < bytes) {
+			std::cerr << "Error: index file " << *path << " is truncated" << std::endl;
+			throw 1;
+		}
 	}
 
 	[[noreturn]] void shortArray(const char* name, uint64_t bytes) const {

@@ -65,6 +65,15 @@ static HeaderWords readHeaderWords(std::istream& in, bool& swap) {
 static void openPrimary(std::ifstream& in, const std::string& base) {
 	in.open((base + ".1.zr2").c_str(), std::ios_base::in | std::ios::binary);
 	if (!in.is_open()) throw EbwtFileOpenException("Cannot open file " + base);
+	// The seven header words, or the file is refused by its name.
+	in.seekg(0, std::ios_base::end);
+	const int64_t size = (int64_t)in.tellg();
+	in.seekg(0, std::ios_base::beg);
+	if (size < 28) {
+		std::cerr << "Error: index file " << base << ".1.zr2 is damaged: shorter than its header"
+		          << std::endl;
+		throw 1;
+	}
 }
 
 int32_t readIndexFlags(const std::string& base) {
@@ -167,6 +176,33 @@ void readEbwtRefnames(std::istream& in, EList<std::string>& names) {
 void readEbwtRefnames(const std::string& base, EList<std::string>& names) {
 	std::ifstream in;
 	openPrimary(in, base);
-	readEbwtRefnames(in, names);
+	try {
+		readEbwtRefnames(in, names);
+	} catch (int) {
+		std::cerr << "Error: index file " << base << ".1.zr2 is damaged" << std::endl;
+		throw;
+	}
 	in.close();
+}
+
+uint32_t readEbwtRefCount(const std::string& base) {
+	std::ifstream in;
+	openPrimary(in, base);
+	in.seekg(0, std::ios_base::end);
+	const int64_t fileSize = (int64_t)in.tellg();
+	in.seekg(0, std::ios_base::beg);
+	// The count follows the header's seven words.
+	if (fileSize < 32) {
+		std::cerr << "Error: index file " << base << ".1.zr2 is truncated" << std::endl;
+		throw 1;
+	}
+	bool swap = false;
+	readHeaderWords(in, swap);
+	const uint32_t nPat = readU32(in, swap);
+	// The builder refuses input without a base, so every index has a reference.
+	if (nPat == 0) {
+		std::cerr << "Error: index file " << base << ".1.zr2 is damaged: it holds no reference" << std::endl;
+		throw 1;
+	}
+	return nPat;
 }

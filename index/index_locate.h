@@ -34,6 +34,11 @@ void readEbwtRefnames(const std::string& base, EList<std::string>& names);
 // rewound to its start afterwards.
 void readEbwtRefnames(std::istream& in, EList<std::string>& names);
 
+// The number of references that the header of base's .1.zr2 file announces;
+// a file too short to hold it, or a count of 0, is refused with a message
+// naming the file (throw 1).
+uint32_t readEbwtRefCount(const std::string& base);
+
 // Name bytes: a line feed ends the current name, any other byte extends it.
 // finishRefNames drops the empty name the last line feed leaves.
 void appendRefNameBytes(EList<std::string>& names, const char* buf, size_t n);

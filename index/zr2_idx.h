@@ -193,9 +193,10 @@ public:
 
 	// Checks, after a full read, what the queries trust without testing:
 	// first-row array, side counts, fragment table, k-mer tables, samples.
-	// nOffs samples are loaded. Prints a message naming path and throws 1 on
+	// nOffs samples are loaded. Prints a message naming the file at fault
+	// (the secondary file for the samples, else the primary) and throws 1 on
 	// the first violation.
-	void validateLoaded(const EbwtParams<index_t>& eh, const std::string& path, uint64_t nOffs) const;
+	void validateLoaded(const EbwtParams<index_t>& eh, uint64_t nOffs) const;
 
 	void unmapAll();
 

@@ -184,7 +184,18 @@ void BitPairReference::load(const std::string& base, EList<std::string>* fastaFi
 	if (sanity_) sanityCheck(fastaFiles, origs, filesAreSeqs, name4);
 }
 
+// A records file shorter than its count word, or than the records that the
+// count announces (nine bytes each), is refused by name.
+static void refuseShortRecords(const std::string& name3, uint64_t need, uint64_t size) {
+	std::cerr << "Error: Reference index file " << name3 << " is truncated: " << size
+	          << " bytes where at least " << need << " are needed" << std::endl;
+	throw 1;
+}
+
 void BitPairReference::readRecords(int fd3, const std::string& name3) {
+	struct stat st;
+	const uint64_t size3 = fstat(fd3, &st) == 0 ? (uint64_t)st.st_size : 0;
+	if (size3 < 8) refuseShortRecords(name3, 8, size3);
 	uint32_t one = readU32(fd3, false);
 	bool swap = false;
 	if (one != 1) {
@@ -208,12 +219,14 @@ void BitPairReference::readRecords(int fd3, const std::string& name3) {
 		std::cerr << "Error: number of reference records is 0 in " << name3 << std::endl;
 		throw 1;
 	}
+	if (size3 < 8 + 9 * (uint64_t)sz) refuseShortRecords(name3, 8 + 9 * (uint64_t)sz, size3);
 	EList<RefRecord> all;
 	for (uint32_t k = 0; k < sz; k++) {
 		all.push_back(RefRecord(fd3, swap));
 		if (k == 0 && !all.back().first) {
 			std::cerr << "First record in reference index file was not marked as "
-			          << "'first'" << std::endl;
+			          << "'first'" << std::endl
+			          << "Error: Reference index file " << name3 << " is damaged" << std::endl;
 			throw 1;
 		}
 	}

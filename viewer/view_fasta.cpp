@@ -20,11 +20,11 @@ void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>
 	BitPairReference ref(base, color, false, nullptr, nullptr, false, false, false, false,
 	                     verbose != 0, verbose != 0);
 	if (!ref.loaded()) {
-		std::cerr << "Error: could not load the packed reference of " << base << std::endl;
+		std::cerr << "Error: could not load the packed reference " << base << ".3.zr2/.4.zr2" << std::endl;
 		throw 1;
 	}
 	if ((size_t)ref.numRefs() != names.size() || lengths.size() != names.size()) {
-		std::cerr << "Error: the packed reference of " << base << " holds " << ref.numRefs()
+		std::cerr << "Error: the packed reference " << base << ".3.zr2 holds " << ref.numRefs()
 		          << " references but the index has " << names.size() << " names and "
 		          << lengths.size() << " lengths" << std::endl;
 		throw 1;
@@ -33,8 +33,8 @@ void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>
 	for (size_t i = 0; i < names.size(); i++) {
 		if ((uint64_t)lengths[i] + extra != ref.approxLen(i)) {
 			std::cerr << "Error: reference " << (i + 1) << " (" << names[i] << ") has length "
-			          << ((uint64_t)lengths[i] + extra) << " in the index but " << ref.approxLen(i)
-			          << " in the packed reference of " << base << std::endl;
+			          << ((uint64_t)lengths[i] + extra) << " in the index " << base << ".1.zr2 but "
+			          << ref.approxLen(i) << " in the packed reference " << base << ".3.zr2" << std::endl;
 			throw 1;
 		}
 	}
@@ -75,8 +75,16 @@ void print_index_sequences(std::ostream& out, const Ebwt<uint32_t>& ebwt) {
 	const uint32_t NONE = Ebwt<uint32_t>::ALL_ONES;
 	const EList<std::string>& names = ebwt.refnames();
 	if ((size_t)ebwt.nPat() != names.size()) {
-		std::cerr << "Error: the index has " << ebwt.nPat() << " references but " << names.size()
-		          << " reference names" << std::endl;
+		std::cerr << "Error: the index " << ebwt._in1Name << " has " << ebwt.nPat()
+		          << " references but " << names.size() << " reference names" << std::endl;
+		throw 1;
+	}
+	// The walk below reads a forward text; a mirror index reversed as a
+	// whole lists its fragments backwards.
+	if (ebwt.eh().entireReverse()) {
+		std::cerr << "Error: " << ebwt._in1Name
+		          << " is a mirror index (its text is reversed as a whole); -e reads forward indexes only"
+		          << std::endl;
 		throw 1;
 	}
 	SString<char> joined;
@@ -102,6 +110,14 @@ void print_index_sequences(std::ostream& out, const Ebwt<uint32_t>& ebwt) {
 			expected = tlen;
 			lastOff = 0;
 			firstBase = true;
+		}
+		// The loader checked that the fragments run forwards through each
+		// reference; the record never grows past the reference's length.
+		if ((!firstBase && textoff <= lastOff) || pending.size() >= expected) {
+			std::cerr << "Error: index file " << ebwt._in1Name
+			          << " is damaged: its fragments do not run forwards through reference "
+			          << (tidx + 1) << std::endl;
+			throw 1;
 		}
 		// The first base counts the leading gap as one position more, so
 		// that a gap of g before it gives g letters N.

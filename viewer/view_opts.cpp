@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "version.h"
+#include "whole_number.h"
 
 namespace view_opts {
 
@@ -36,6 +37,7 @@ static const struct option long_options[] = {
 	{"help", no_argument, 0, 'h'},
 	{"across", required_argument, 0, 'a'},
 	{"ebwt-ref", no_argument, 0, 'e'},
+	{"zr2-ref", no_argument, 0, 'e'},  // the name the usage screen gives
 	{0, 0, 0, 0},
 };
 
@@ -59,17 +61,10 @@ void printUsage(std::ostream& out) {
 }
 
 int32_t parseInt(int32_t lower, const char* errmsg) {
-	const long l = strtol(optarg, nullptr, 10);
-	// Values beyond the 32-bit range are refused rather than narrowed
-	// (strtol saturates at the long limits).
-	if (l > std::numeric_limits<int32_t>::max()) {
-		std::cerr << "Option value " << optarg << " is too large; the largest value is "
-		          << std::numeric_limits<int32_t>::max() << std::endl;
-		printUsage(std::cerr);
-		throw 1;
+	int32_t v = 0;
+	if (parseOptionNumber<int32_t>(optarg, lower, std::numeric_limits<int32_t>::max(), errmsg, std::cerr, v)) {
+		return v;
 	}
-	if ((int64_t)l >= (int64_t)lower) return (int32_t)l;
-	std::cerr << errmsg << std::endl;
 	printUsage(std::cerr);
 	throw 1;
 }

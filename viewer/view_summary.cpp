@@ -12,6 +12,13 @@ using namespace view_opts;
 void print_index_sequence_names(const std::string& base, std::ostream& out) {
 	EList<std::string> names;
 	readEbwtRefnames(base, names);
+	// A damaged or truncated file gives the wrong number of names.
+	const uint32_t nPat = readEbwtRefCount(base);
+	if (names.size() != nPat) {
+		std::cerr << "Error: the index " << base << ".1.zr2 has " << nPat << " references but "
+		          << names.size() << " reference names" << std::endl;
+		throw 1;
+	}
 	for (size_t i = 0; i < names.size(); i++) out << names[i] << std::endl;
 }
 
@@ -35,7 +42,7 @@ void print_index_summary(const std::string& base, std::ostream& out) {
 	out << "SA-Sample" << "\t1 in " << ((int64_t)1 << ebwt.eh().offRate()) << std::endl;
 	out << "FTab-Chars" << '\t' << ebwt.eh().ftabChars() << std::endl;
 	if ((size_t)ebwt.nPat() != names.size()) {
-		std::cerr << "Error: the index " << base << " has " << ebwt.nPat() << " references but "
+		std::cerr << "Error: the index " << base << ".1.zr2 has " << ebwt.nPat() << " references but "
 		          << names.size() << " reference names" << std::endl;
 		throw 1;
 	}

@@ -68,15 +68,15 @@ static bool parseInputOption(int code, const char* arg) {
 		case 'f': format = 1; break;
 		case 'F': {
 			format = 2;
-			std::pair<uint32_t, uint32_t> p = parsePair<uint32_t>(arg, ',');
+			std::pair<int64_t, int64_t> p = parsePair<int64_t>(arg, ',');
 			// The read source takes the window length and step as signed 32-bit values.
-			if (p.first > (uint32_t)MAX_I32 || p.second > (uint32_t)MAX_I32) {
+			if (p.first < 0 || p.second < 0 || p.first > MAX_I32 || p.second > MAX_I32) {
 				std::cerr << "Error: -F window length and step must be between 0 and " << MAX_I32 << "; got '"
 				          << arg << "'" << std::endl;
 				throw 1;
 			}
-			fastaContLen = p.first;
-			fastaContFreq = p.second;
+			fastaContLen = (uint32_t)p.first;
+			fastaContFreq = (uint32_t)p.second;
 			break;
 		}
 		case 'q': format = 3; break;
@@ -142,7 +142,7 @@ static bool parsePolicyOption(int code, const char* arg) {
 		}
 		case 'N': polstr += ";SEED="; polstr += arg; break;
 		case 'L': {
-			int64_t len = (int64_t)parse<uint64_t>(arg);
+			int64_t len = parse<int64_t>(arg);
 			if (len < 0) {
 				std::cerr << "Error: -L argument must be >= 0; was " << arg << std::endl;
 				throw 1;

@@ -4,32 +4,37 @@
 #include <sstream>
 
 #include "elist.h"
+#include "opt_parse.h"
 #include "scoring.h"
 #include "tokenize.h"
+#include "whole_number.h"
 
 // Memory category of the token lists.
 static const int kMiscCat = 9;
 
-// Formatted stream extraction: leading blanks skipped, the longest number
-// taken, the rest ignored; no number gives 0, a 32-bit overflow the limit.
-static int toInt(const std::string& tok) {
-	std::istringstream is(tok);
-	int v = 0;
-	is >> v;
+// Numbers of the policy string: the whole token must be the number (a
+// whole number of the type, or a decimal one for the real values); anything
+// else ends the run with a message and status 1.
+[[noreturn]] static void badNumber(const std::string& problem) {
+	std::cerr << "Error: alignment policy value " << problem << std::endl;
+	throw 1;
+}
+
+template <typename T>
+static T toWhole(const std::string& tok) {
+	T v = 0;
+	const WholeNumber r = parseWhole<T>(tok.c_str(), v);
+	if (r != WholeNumber::OK) badNumber(wholeNumberProblem<T>(tok.c_str(), r));
 	return v;
 }
 
-static uint64_t toCount(const std::string& tok) {
-	std::istringstream is(tok);
-	uint64_t v = 0;
-	is >> v;
-	return v;
-}
+static int toInt(const std::string& tok) { return toWhole<int>(tok); }
+
+static uint64_t toCount(const std::string& tok) { return toWhole<uint64_t>(tok); }
 
 static double toReal(const std::string& tok) {
-	std::istringstream is(tok);
 	double v = 0.0;
-	is >> v;
+	if (!parseDecimal(tok.c_str(), v)) badNumber("'" + tok + "' is not a number");
 	return v;
 }
 

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "version.h"
+#include "whole_number.h"
 
 namespace builder_opts {
 
@@ -141,13 +143,12 @@ void printUsage(std::ostream& out) {
 
 template <typename T>
 T parseNumber(T lower, const char* errmsg) {
-	T t = (T)strtoll(optarg, nullptr, 10);
-	if (t < lower) {
-		std::cerr << errmsg << std::endl;
-		printUsage(std::cerr);
-		throw 1;
+	T t = 0;
+	if (parseOptionNumber<T>(optarg, lower, std::numeric_limits<T>::max(), errmsg, std::cerr, t)) {
+		return t;
 	}
-	return t;
+	printUsage(std::cerr);
+	throw 1;
 }
 
 template int parseNumber<int>(int lower, const char* errmsg);
@@ -186,10 +187,13 @@ static void parseOption(int next_option) {
 			break;
 		case 'o':
 			offRate = parseNumber<int>(0, "-o/--offRate arg must be at least 0");
+			// One sample in 2^offRate rows: the interval must fit the 32-bit word.
+			refuseUnusable(offRate > 31, "-o/--offRate arg must be at most 31");
 			break;
 		case 't':
 			ftabChars = parseNumber<int>(1, "-t/--ftabChars arg must be at least 1");
-			refuseUnusable(ftabChars > 15, "-t/--ftabChars arg must be at most 15");
+			// 4^15 + 1 table words of 4 bytes would pass the 32-bit size limit.
+			refuseUnusable(ftabChars > 14, "-t/--ftabChars arg must be at most 14");
 			break;
 		case ARG_BMAX:
 			bmax = parseNumber<unsigned int>(1, "--bmax arg must be at least 1");

@@ -13,6 +13,7 @@
 #include "s2b_dna_string.h"
 #include "version.h"
 #include "sstring.h"
+#include "staged_outputs.h"
 #include "timer.h"
 #include "tokenize.h"
 #include "word_io.h"
@@ -60,7 +61,11 @@ void printSettings(std::ostream& out, const std::string& outfile,
 	    << "  Endianness: " << (bigEndian ? "big" : "little") << std::endl
 	    << "  Actual local endianness: " << (currentlyBigEndian() ? "big" : "little") << std::endl
 	    << "  Sanity checking: " << (sanityCheck ? "enabled" : "disabled") << std::endl
+#ifdef NDEBUG
+	    << "  Assertions: disabled" << std::endl
+#else
 	    << "  Assertions: enabled" << std::endl
+#endif
 	    << "  Random seed: " << seed << std::endl
 	    << "  Sizeofs: void*:" << sizeof(void*) << ", int:" << sizeof(int)
 	    << ", long:" << sizeof(long) << ", size_t:" << sizeof(size_t) << std::endl
@@ -121,23 +126,28 @@ int tovra_build(int argc, const char** argv) {
 		outfile = argv[optind++];
 		tokenize(infile, ",", infiles);
 		if (verbose) printSettings(std::cout, outfile, infiles);
+		// Both passes write under a temporary name; the files take their
+		// final names only after both have succeeded.
+		const std::string staged = beginStagedOutputs(outfile);
 		{
 			srand(seed);
 			Timer timer(std::cout, "Total time for call to driver() for forward index: ", verbose);
-			runPass(infile, infiles, outfile, 0);
+			runPass(infile, infiles, staged, 0);
 		}
 		{
 			int reverse = reverseEach ? 2 : 1;
 			srand(seed);
 			Timer timer(std::cout, "Total time for backward call to driver() for mirror index: ",
 			            verbose);
-			runPass(infile, infiles, outfile + ".rev", reverse);
+			runPass(infile, infiles, staged + ".rev", reverse);
 		}
+		commitStagedOutputs();
 		return 0;
 	} catch (std::exception& e) {
 		std::cerr << "Error: Encountered exception: '" << e.what() << "'" << std::endl;
 		printCommand(argc, argv);
 		deleteIdxFiles(outfile, writeRef || justRef, justRef);
+		discardStagedOutputs();
 		return 1;
 	} catch (int e) {
 		if (e != 0) {
@@ -145,6 +155,7 @@ int tovra_build(int argc, const char** argv) {
 			printCommand(argc, argv);
 		}
 		deleteIdxFiles(outfile, writeRef || justRef, justRef);
+		discardStagedOutputs();
 		return e;
 	}
 }

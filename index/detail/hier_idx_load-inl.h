@@ -1,11 +1,8 @@
 // Reading the local index files (.5.zr2 window records, .6.zr2 samples) into
 // the table of a HierEbwt; included by hier_idx.h.
 
+#include <algorithm>
 #include <memory>
-
-// Local index files have no name of their own in a LocalEbwt.
-static const std::string kLocalRecordsFile = "local index file (.5.zr2)";
-static const std::string kLocalSamplesFile = "local index file (.6.zr2)";
 
 template <typename index_t, typename full_index_t>
 LocalEbwt<index_t, full_index_t>::LocalEbwt(
@@ -29,6 +26,10 @@ LocalEbwt<index_t, full_index_t>::LocalEbwt(
 	p.passOnAllocFailure = passMemExc;
 	p.sanityCheck = sanityCheck;
 	this->takeSettings(in, p);
+	// A window is read from the hierarchical index's .5 and .6 files, which
+	// messages about it name.
+	this->_in1Name = in + ".5.zr2";
+	this->_in2Name = in + ".6.zr2";
 	readIntoMemory(in5, in6, mmFile5, mmFile6, tidx, localOffset, switchEndian, mmPos5, mmPos6, color,
 	               needEntireReverse, loadSASamp, loadFtab, loadRstarts, false, lineRate, offRate,
 	               ftabChars, mmSweep, loadNames, startVerbose);
@@ -49,14 +50,18 @@ void LocalEbwt<index_t, full_index_t>::readIntoMemory(
     bool loadSASamp, bool loadFtab, bool loadRstarts, bool justHeader, int32_t lineRate,
     int32_t offRate, int32_t ftabChars, bool /*mmSweep*/, bool /*loadNames*/, bool /*startVerbose*/) {
 	const bool useMm = this->_useMm;
-	IndexFileCursor c5{in5, &kLocalRecordsFile, useMm ? mmPos5 + (uint64_t)0 : 0,
+	IndexFileCursor c5{in5, &this->_in1Name, useMm ? mmPos5 + (uint64_t)0 : 0,
 	                   useMm ? mmFile5 : nullptr, &mmPos5, switchEndian};
 	c5.size = fdFileSize(in5);
 	tidx = c5.u32();
 	localOffset = c5.u32();
 	const uint32_t len = c5.u32();
-	if ((uint64_t)len + 1 > (uint64_t)PARENT::ALL_ONES) refuseIndexFile(kLocalRecordsFile, "window text too long");
-	this->_eh.init((index_t)len, lineRate, offRate, ftabChars, color != 0, needEntireRev != 0);
+	if ((uint64_t)len + 1 > (uint64_t)PARENT::ALL_ONES) refuseIndexFile(this->_in1Name, "window text too long");
+	try {
+		this->_eh.init((index_t)len, lineRate, offRate, ftabChars, color != 0, needEntireRev != 0);
+	} catch (int) {
+		refuseIndexFile(this->_in1Name, "its header holds invalid local index parameters");
+	}
 	if (len == 0) return;
 	const int shift = this->_requestedOffRate > offRate ? this->_requestedOffRate - offRate : 0;
 	if (this->_requestedOffRate >= 32) {
@@ -70,12 +75,12 @@ void LocalEbwt<index_t, full_index_t>::readIntoMemory(
 		throw 1;
 	}
 	this->_nPat = c5.word<index_t>();
-	if (this->_nPat != 1) refuseIndexFile(kLocalRecordsFile, "a window must hold exactly one sequence");
+	if (this->_nPat != 1) refuseIndexFile(this->_in1Name, "a window must hold exactly one sequence");
 	c5.take(this->_plen, this->_nPat, "_plen[]", IndexAllocFail::PLEN, switchEndian);
-	if (this->_plen.get()[0] > local_index_size) refuseIndexFile(kLocalRecordsFile, "window longer than a window");
+	if (this->_plen.get()[0] > local_index_size) refuseIndexFile(this->_in1Name, "window longer than a window");
 	if (justHeader) return;
 	this->_fragCount = c5.word<index_t>();
-	if (this->_fragCount < this->_nPat) refuseIndexFile(kLocalRecordsFile, "fewer fragments than sequences");
+	if (this->_fragCount < this->_nPat) refuseIndexFile(this->_in1Name, "fewer fragments than sequences");
 	if (loadRstarts) {
 		c5.take(this->_rstarts, 3 * (uint64_t)this->_fragCount, "_rstarts[]", IndexAllocFail::RSTARTS, switchEndian);
 	} else {
@@ -89,7 +94,7 @@ void LocalEbwt<index_t, full_index_t>::readIntoMemory(
 	if (loadFtab) {
 		c5.take(this->_ftab, this->_eh._ftabLen, "_ftab[]", IndexAllocFail::TABLES, switchEndian);
 		c5.take(this->_eftab, this->_eh._eftabLen, "_eftab[]", IndexAllocFail::TABLES, switchEndian);
-		checkEftabOrder(this->_eftab.get(), this->_eh._eftabLen, kLocalRecordsFile);
+		checkEftabOrder(this->_eftab.get(), this->_eh._eftabLen, this->_in1Name);
 	} else {
 		this->_ftab.reset();
 		this->_eftab.reset();
@@ -97,7 +102,7 @@ void LocalEbwt<index_t, full_index_t>::readIntoMemory(
 	}
 	this->_offs.reset();
 	if (loadSASamp) {
-		IndexFileCursor c6{in6, &kLocalSamplesFile, fdFileSize(in6), useMm ? mmFile6 : nullptr, &mmPos6,
+		IndexFileCursor c6{in6, &this->_in2Name, fdFileSize(in6), useMm ? mmFile6 : nullptr, &mmPos6,
 		                   switchEndian};
 		if (switchEndian || shift > 0) {
 			readThinnedSamples(c6, this->_offs, offsLen, shift);
@@ -106,7 +111,7 @@ void LocalEbwt<index_t, full_index_t>::readIntoMemory(
 		}
 	}
 	this->postReadInit(this->_eh);
-	this->validateLoaded(this->_eh, kLocalRecordsFile, loadSASamp ? kept : 0);
+	this->validateLoaded(this->_eh, loadSASamp ? kept : 0);
 }
 
 template <typename index_t, typename local_index_t>
@@ -175,6 +180,8 @@ void HierEbwt<index_t, local_index_t>::readIntoMemory(int color, int needEntireR
 		std::cerr << "  Reading header: ";
 		logTime(std::cerr, true);
 	}
+	if (_in5 >= 0 && fdFileSize(_in5) < 28) refuseIndexFile(_in5Name, "shorter than its header");
+	if (loadSASamp && _in6 >= 0 && fdFileSize(_in6) < 4) refuseIndexFile(_in6Name, "shorter than its header");
 	const uint32_t one = readU32(_in5, false);
 	if (loadSASamp && readU32(_in6, false) != one) {
 		refuseIndexFile(_in6Name, "byte order differs from that of " + _in5Name);
@@ -189,7 +196,9 @@ void HierEbwt<index_t, local_index_t>::readIntoMemory(int color, int needEntireR
 	readI32(_in5, swap);  // written as 2, not used
 	const int32_t offRate = readI32(_in5, swap);
 	const int32_t ftabChars = readI32(_in5, swap);
-	readI32(_in5, swap);  // flag word, not used
+	const int32_t flags = readI32(_in5, swap);
+	// Windows of a text reversed as a whole list their fragments backwards.
+	const int windowsReversed = flags < 0 && ((-(int64_t)flags) & 4) != 0 ? 1 : 0;
 	if (count < 0) refuseIndexFile(_in5Name, "negative number of local indexes");
 	_localCount = (uint32_t)count;
 	if (progress) {
@@ -204,10 +213,11 @@ void HierEbwt<index_t, local_index_t>::readIntoMemory(int color, int needEntireR
 	uint64_t pos5 = 28, pos6 = 4;
 	index_t tidx = 0, windowStart = 0;
 	const index_t* plen = this->plen();
+	const std::string base = _in5Name.substr(0, _in5Name.size() - std::string(".5.zr2").size());
 	for (uint32_t i = 0; i < _localCount; i++) {
 		std::unique_ptr<LocalEbwt<local_index_t, index_t> > le(new LocalEbwt<local_index_t, index_t>(
-		    std::string(), _in5, _in6, mmFile5_, mmFile6_, tidx, windowStart, swap, pos5, pos6, color,
-		    needEntireRev, this->fw(), -1, -1, lineRate, offRate, ftabChars, this->_useMm,
+		    base, _in5, _in6, mmFile5_, mmFile6_, tidx, windowStart, swap, pos5, pos6, color,
+		    windowsReversed, this->fw(), -1, -1, lineRate, offRate, ftabChars, this->_useMm,
 		    this->_useShmem, mmSweep, loadNames, loadSASamp, loadFtab, loadRstarts, false, false,
 		    this->_passOnAllocFailure, this->_sanity));
 		// Windows use the global numbering, grouped by reference from 0
@@ -225,8 +235,26 @@ void HierEbwt<index_t, local_index_t>::readIntoMemory(int color, int needEntireR
 		}
 		_localEbwts.back().push_back(le.release());
 	}
+	checkWindowsCoverReferences();
 	if (_in5 >= 0) lseek(_in5, 0, SEEK_SET);
 	if (_in6 >= 0) lseek(_in6, 0, SEEK_SET);
+}
+
+template <typename index_t, typename local_index_t>
+void HierEbwt<index_t, local_index_t>::checkWindowsCoverReferences() const {
+	const index_t* plen = this->plen();
+	const std::string why = "its windows disagree with the reference lengths of " + this->_in1Name;
+	for (uint64_t r = 0; r < this->_nPat; r++) {
+		const uint64_t n = r < _localEbwts.size() ? _localEbwts[r].size() : 0;
+		if (n != ((uint64_t)plen[r] + local_index_step - 1) / local_index_step) refuseIndexFile(_in5Name, why);
+		for (uint64_t k = 0; k < n; k++) {
+			const LocalEbwt<local_index_t, index_t>* le = _localEbwts[r][k];
+			// A window without bases stores no size.
+			if (le->empty()) continue;
+			const uint64_t size = std::min<uint64_t>(plen[r] - le->_windowStart, local_index_size);
+			if ((uint64_t)le->plen()[0] != size) refuseIndexFile(_in5Name, why);
+		}
+	}
 }
 
 template <typename index_t, typename local_index_t>

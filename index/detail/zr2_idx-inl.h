@@ -129,8 +129,8 @@ static inline index_t loadIndexWord(const uint8_t* p) {
 
 
 template <typename index_t>
-void Ebwt<index_t>::validateLoaded(const EbwtParams<index_t>& eh, const std::string& path,
-                                   uint64_t nOffs) const {
+void Ebwt<index_t>::validateLoaded(const EbwtParams<index_t>& eh, uint64_t nOffs) const {
+	const std::string& path = _in1Name;
 	const uint64_t len = eh._len;
 	if (!(_zOff < len || (len == 0 && _zOff == 0))) refuseIndexFile(path, "end-marker row out of range");
 	const index_t* fchr = _fchr.get();
@@ -173,17 +173,37 @@ void Ebwt<index_t>::validateLoaded(const EbwtParams<index_t>& eh, const std::str
 		if (tot[c] != (uint64_t)(fchr[c + 1] - fchr[c])) refuseIndexFile(path, "first-row array disagrees with the BWT");
 	}
 	// Fragments: increasing joined offsets from 0 below len, each inside its
-	// reference.
+	// reference, the references in order without one left out and, within a
+	// reference, the fragments in order of their offsets, none overlapping.
+	// A text reversed as a whole lists everything backwards.
 	const index_t* rs = _rstarts.get();
 	if (rs != nullptr) {
 		const index_t* plen = _plen.get();
+		const bool backwards = eh._entireReverse;
+		uint64_t prevTidx = 0, prevOff = 0, prevEnd = 0;
 		for (uint64_t f = 0; f < _fragCount; f++) {
 			const uint64_t joined = rs[3 * f], tidx = rs[3 * f + 1], off = rs[3 * f + 2];
 			const uint64_t next = f + 1 < _fragCount ? (uint64_t)rs[3 * f + 3] : len;
 			if ((f == 0 && joined != 0) || joined >= next) refuseIndexFile(path, "fragment offsets not increasing");
 			if (tidx >= _nPat) refuseIndexFile(path, "fragment names a reference that does not exist");
-			if (off + (next - joined) > plen[tidx]) refuseIndexFile(path, "fragment runs past its reference");
+			const uint64_t end = off + (next - joined);
+			if (end > plen[tidx]) refuseIndexFile(path, "fragment runs past its reference");
+			const uint64_t firstTidx = backwards ? (uint64_t)_nPat - 1 : 0;
+			if (f == 0) {
+				if (tidx != firstTidx) refuseIndexFile(path, "fragments do not start with the first reference");
+			} else if (tidx == prevTidx) {
+				if (backwards ? end > prevOff : off < prevEnd) {
+					refuseIndexFile(path, "fragments of a reference out of order");
+				}
+			} else if (tidx != (backwards ? prevTidx - 1 : prevTidx + 1)) {
+				refuseIndexFile(path, "fragments not ordered by reference");
+			}
+			prevTidx = tidx;
+			prevOff = off;
+			prevEnd = end;
 		}
+		const uint64_t lastTidx = backwards ? 0 : (uint64_t)_nPat - 1;
+		if (_fragCount > 0 && prevTidx != lastTidx) refuseIndexFile(path, "a reference has no fragment");
 	}
 	// k-mer tables: escaped entries name a pair of the extended table, and
 	// every range bound stays a row.
@@ -208,7 +228,7 @@ void Ebwt<index_t>::validateLoaded(const EbwtParams<index_t>& eh, const std::str
 	const index_t* offs = _offs.get();
 	if (offs != nullptr) {
 		for (uint64_t i = 0; i < nOffs; i++) {
-			if (offs[i] > len) refuseIndexFile(path, "suffix-array sample out of range");
+			if (offs[i] > len) refuseIndexFile(_in2Name, "suffix-array sample out of range");
 		}
 	}
 }

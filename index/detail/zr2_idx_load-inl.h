@@ -182,6 +182,8 @@ void Ebwt<index_t>::readIntoMemory(int color, int needEntireRev, bool loadSASamp
 	}
 	uint64_t pos1 = 0;
 	IndexFileCursor c1{_in1, &_in1Name, size1, mm1, &pos1, false};
+	if (_in1 >= 0 && size1 < 28) refuseIndexFile(_in1Name, "shorter than its header");
+	if (loadSASamp && _in2 >= 0 && size2 < 4) refuseIndexFile(_in2Name, "shorter than its header");
 	const uint32_t one = readU32(_in1, false);
 	pos1 = 4;
 	if (loadSASamp) {
@@ -232,7 +234,11 @@ void Ebwt<index_t>::readIntoMemory(int color, int needEntireRev, bool loadSASamp
 	if ((uint64_t)len > (uint64_t)ALL_ONES) refuseIndexFile(_in1Name, "text too long for the index word");
 	EbwtParams<index_t> tmp;
 	EbwtParams<index_t>* eh = params != nullptr ? params : &tmp;
-	eh->init((index_t)len, lineRate, offRate, ftabChars, color != 0, entireReverse);
+	try {
+		eh->init((index_t)len, lineRate, offRate, ftabChars, color != 0, entireReverse);
+	} catch (int) {
+		refuseIndexFile(_in1Name, "its header holds invalid index parameters");
+	}
 	if (params != nullptr && progress) params->print(std::cerr);
 	if (_requestedOffRate >= 32) {
 		std::cerr << "Error: the sample rate asked for (" << _requestedOffRate << ") must be below 32" << std::endl;
@@ -329,7 +335,7 @@ void Ebwt<index_t>::readBody(IndexFileCursor& c1, const EbwtParams<index_t>& ehr
 			}
 		}
 		postReadInit(*eh);
-		validateLoaded(*eh, _in1Name, loadSASamp ? keptSamples : 0);
+		validateLoaded(*eh, loadSASamp ? keptSamples : 0);
 		if (progress) print(std::cerr, *eh);
 	}
 }

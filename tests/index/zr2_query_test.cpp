@@ -208,6 +208,13 @@ struct Shape {
 	bool otherOrder;
 };
 
+// Readable names for the cases, in test names and in ctest's list.
+std::string shapeName(const Shape& s) {
+	return "len" + std::to_string(s.len) + "_offrate" + std::to_string(s.offRate) + "_ftab" +
+	       std::to_string(s.ftabChars) + (s.otherOrder ? "_otherorder" : "");
+}
+void PrintTo(const Shape& s, std::ostream* os) { *os << shapeName(s); }
+
 class QueryTest : public IndexDirTest, public testing::WithParamInterface<Shape> {};
 
 // Lengths around side ends (192 rows), sample intervals and k-mer sizes.
@@ -217,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, QueryTest,
                                          Shape{190, 2, 4, false}, Shape{191, 3, 5, false},
                                          Shape{192, 4, 6, true}, Shape{383, 4, 4, false},
                                          Shape{384, 5, 3, false}, Shape{1000, 4, 10, true},
-                                         Shape{2500, 6, 5, false}));
+                                         Shape{2500, 6, 5, false}),
+                         [](const testing::TestParamInfo<Shape>& i) { return shapeName(i.param); });
 
 TEST_P(QueryTest, GlobalAgainstBruteForce) {
 	const Shape s = GetParam();

@@ -49,7 +49,6 @@ TEST_F(InspectCli, BadOptionsPrintUsageAndTheIntegerError) {
 	const std::vector<Case> cases = {
 	    {{"--bogus", "-h"}, ""},
 	    {{"-x", "idx"}, ""},
-	    {{"--zr2-ref", "idx"}, ""},
 	    {{"idx", "-a"}, ""},
 	    {{"-a", "-2", "idx"}, "-a/--across arg must be at least 1\n"},
 	    {{"--across=-100", "idx"}, "-a/--across arg must be at least 1\n"},
@@ -69,13 +68,28 @@ TEST_F(InspectCli, BadOptionsPrintUsageAndTheIntegerError) {
 	}
 }
 
-TEST_F(InspectCli, AcrossBeyondThe32BitRangeIsRefused) {
-	for (const char* v : {"2147483648", "99999999999999999999999"}) {
-		SCOPED_TRACE(v);
-		const RunResult r = runInspect(dir_, {"-a", v, "idx"});
+// Beyond the 32-bit range, or not a whole number at all: what is wrong with
+// the value, then the option's rule and the usage.
+TEST_F(InspectCli, AcrossMustBeAWholeNumberThatFits) {
+	struct Case {
+		const char* value;
+		const char* problem;
+	};
+	const Case cases[] = {
+	    {"2147483648", "2147483648 is too large; the largest value is 2147483647"},
+	    {"99999999999999999999999", "99999999999999999999999 is too large; the largest value is 2147483647"},
+	    {"junk", "'junk' is not a whole number"},
+	    {"12abc", "'12abc' is not a whole number"},
+	    {"", "'' is not a whole number"},
+	    {" 60", "' 60' is not a whole number"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.value);
+		const RunResult r = runInspect(dir_, {"-a", c.value, "idx"});
 		EXPECT_EQ(r.status, 1);
-		EXPECT_NE(r.err.find("too large; the largest value is 2147483647\n" + usageText()), std::string::npos);
-		EXPECT_NE(r.err.find(intErrorLines({"-a", v, "idx"})), std::string::npos);
+		EXPECT_EQ(r.out, "");
+		EXPECT_EQ(r.err, std::string("Error: ") + c.problem + "\n-a/--across arg must be at least 1\n" +
+		                     usageText() + intErrorLines({"-a", c.value, "idx"}));
 	}
 }
 

@@ -59,7 +59,7 @@ TEST_F(InspectOutput, BothSourcesRoundTripTheInputAcrossWidths) {
 	};
 	const Case cases[] = {
 	    {nullptr, 60, 60}, {"60", 60, 60}, {"0", 60000, 0}, {"-1", 60000, 0}, {"1", 1, 1},
-	    {"7", 7, 7},       {"121", 121, 121}, {"junk", 60000, 0}, {"2147483647", 0, 0},
+	    {"7", 7, 7},       {"121", 121, 121}, {"2147483647", 0, 0},
 	};
 	for (const Case& c : cases) {
 		for (bool rebuilt : {false, true}) {

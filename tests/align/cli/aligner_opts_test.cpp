@@ -108,9 +108,17 @@ TEST(AlignerOpts, BoundedOptionsRefuseOutOfRangeWithMessageAndUsage) {
 	    {{"-I", "-1"}, "-I arg must be positive"},
 	    {{"-X", "0"}, "-X arg must be at least 1"},
 	    {{"-k", "0"}, "-k arg must be at least 1"},
-	    {{"-k", "3000000000"}, "-k arg must be at least 1"},
+	    {{"-k", "3000000000"}, "Error: 3000000000 is too large; the largest value is 2147483647\n-k arg must be at least 1"},
+	    {{"-k", "5x"}, "Error: '5x' is not a whole number\n-k arg must be at least 1"},
+	    {{"-u", "99999999999999999999"},
+	     "Error: 99999999999999999999 is too large; the largest value is 9223372036854775807\n"
+	     "-u/--qupto arg must be at least 1"},
 	    {{"-p", "0"}, "-p/--threads arg must be at least 1"},
-	    {{"--threads", "x"}, "-p/--threads arg must be at least 1"},
+	    {{"--threads", "x"}, "Error: 'x' is not a whole number\n-p/--threads arg must be at least 1"},
+	    // Options without a rule of their own: what is wrong with the value.
+	    {{"--sample", "abc"}, "Error: 'abc' is not a number"},
+	    {{"-L", "abc"}, "Error: 'abc' is not a whole number"},
+	    {{"-M", "-2"}, "Error: -2 is too small; the smallest value is 0"},
 	    {{"--metrics", "0"}, "--metrics arg must be at least 1"},
 	    {{"--met", "0"}, "--metrics arg must be at least 1"},
 	    {{"--cachelim", "0"}, "--cachelim arg must be at least 1"},
@@ -132,7 +140,7 @@ TEST(AlignerOpts, BoundedOptionsRefuseOutOfRangeWithMessageAndUsage) {
 }
 
 TEST(AlignerOpts, BoundsAcceptTheirEdges) {
-	ParseRun r = runParse({"-s", "0", "-I", "0", "-p", "4x", "--seed", "x", "-k", "2147483647", "--pen-cansplice",
+	ParseRun r = runParse({"-s", "0", "-I", "0", "-p", "4", "--seed", "0", "-k", "2147483647", "--pen-cansplice",
 	                       "0", "-u", "5000000000"});
 	ASSERT_EQ(-1, r.status) << r.err;
 	EXPECT_EQ(0u, skipReads);
@@ -184,7 +192,7 @@ TEST(AlignerOpts, RefusedValuesWithoutUsageScreen) {
 	     "quality files were specified with --Q2.  The same number of mate and quality\n"
 	     "files must sequences must be specified with -2 and --Q2.\n"},
 	    {{"-N", "2"}, "Error: -N was set to 2, but cannot be set greater than 1\n"},
-	    {{"-L", "abc"}, "Error: seed length (-L, SEEDLEN) must be at least 1; was 0\n"},
+	    {{"-L", "0"}, "Error: seed length (-L, SEEDLEN) must be at least 1; was 0\n"},
 	    // Penalties the scoring tables cannot take, given by option or policy.
 	    {{"--np", "-1"}, "Error: N penalty (-1) must not be negative\n"},
 	    {{"--mp", "5,-1"}, "Error: Minimum mismatch penalty (-1) must not be negative\n"},
@@ -370,8 +378,8 @@ TEST(AlignerOpts, InputListsAndFormats) {
 	EXPECT_EQ(2, format);
 	EXPECT_EQ(100u, fastaContLen);
 	EXPECT_EQ(50u, fastaContFreq);
-	ASSERT_EQ(-1, runParse({"--sample", "abc"}).status);
-	EXPECT_EQ(0.0f, sampleFrac);
+	ASSERT_EQ(-1, runParse({"--sample", "0.25"}).status);
+	EXPECT_EQ(0.25f, sampleFrac);
 }
 
 TEST(AlignerOpts, SkipRaisesTheReadLimitUnlessItMeansNoLimit) {

@@ -131,14 +131,27 @@ TEST(AlnPolicy, KeysSetTheirSettings) {
 	}
 }
 
-TEST(AlnPolicy, NumbersAreReadByStreamExtraction) {
+// Numbers are the whole token or the run ends: no blanks, no trailing
+// text, nothing beyond the setting's type.
+TEST(AlnPolicy, NumbersAreWholeTokensThatFit) {
 	Policy p;
-	ASSERT_EQ(0, p.parse("MA= 3x"));
-	EXPECT_EQ(3, p.bonusMatch);
-	ASSERT_EQ(0, p.parse("MA=x"));
-	EXPECT_EQ(0, p.bonusMatch);
-	ASSERT_EQ(0, p.parse("MA=99999999999"));
-	EXPECT_EQ(2147483647, p.bonusMatch);
+	struct Case {
+		const char* policy;
+		const char* err;
+	};
+	const Case bad[] = {
+	    {"MA= 3", "Error: alignment policy value ' 3' is not a whole number\n"},
+	    {"MA=3x", "Error: alignment policy value '3x' is not a whole number\n"},
+	    {"MA=x", "Error: alignment policy value 'x' is not a whole number\n"},
+	    {"MA=99999999999", "Error: alignment policy value 99999999999 is too large; the largest value is 2147483647\n"},
+	    {"DPS=-1", "Error: alignment policy value -1 is too small; the smallest value is 0\n"},
+	    {"MIN=L,-0.6x", "Error: alignment policy value '-0.6x' is not a number\n"},
+	    {"RDG=5,2.5", "Error: alignment policy value '2.5' is not a whole number\n"},
+	};
+	for (const Case& c : bad) {
+		EXPECT_EQ(1, p.parse(c.policy)) << c.policy;
+		EXPECT_EQ(c.err, p.err) << c.policy;
+	}
 	ASSERT_EQ(0, p.parse("MA=2="));  // a trailing '=' adds no piece
 	EXPECT_EQ(2, p.bonusMatch);
 	ASSERT_EQ(0, p.parse("RFG=7;RDG=4,1"));
@@ -210,7 +223,7 @@ TEST(AlnPolicy, EveryErrorFormHasItsMessage) {
 	    // Penalties the scoring cannot take.
 	    {"MMP=C0", "Error: Maximum mismatch penalty (0) must be at least 1\n"},
 	    {"MMP=C-2", "Error: Maximum mismatch penalty (-2) must be at least 1\n"},
-	    {"MMP=Cx", "Error: Maximum mismatch penalty (0) must be at least 1\n"},
+	    {"MMP=Cx", "Error: alignment policy value 'x' is not a whole number\n"},
 	    {"MMP=Q,0,0", "Error: Maximum mismatch penalty (0) must be at least 1\n"},
 	    {"MMP=Q,4,-1", "Error: Minimum mismatch penalty (-1) must not be negative\n"},
 	    {"NP=C-1", "Error: N penalty (-1) must not be negative\n"},

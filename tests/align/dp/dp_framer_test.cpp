@@ -28,6 +28,9 @@ struct FrameCase {
 	int64_t maxgap, lpre, rpre, triml, trimr, refl, refr, corel, corer;
 };
 
+// The case's name, in ctest's list of tests.
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 const FrameCase kCases[] = {
     {"seed_untrimmed", SEED, false, 100, 0, 0, 0, 0, 50, 1000, 3, 5, 10, 15,
      true, 5, 90, 159, 0, 0, 90, 159, 5, 15},

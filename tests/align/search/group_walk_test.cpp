@@ -202,12 +202,19 @@ struct Shape {
 	int offRate;
 };
 
+// Readable names for the cases, in test names and in ctest's list.
+std::string shapeName(const Shape& s) {
+	return "len" + std::to_string(s.len) + "_offrate" + std::to_string(s.offRate);
+}
+void PrintTo(const Shape& s, std::ostream* os) { *os << shapeName(s); }
+
 class GlobalWalkTest : public GroupWalkTest, public testing::WithParamInterface<Shape> {};
 
 // Every row sampled, dense and sparse samples, texts across side ends.
 INSTANTIATE_TEST_SUITE_P(Shapes, GlobalWalkTest,
                          testing::Values(Shape{1, 0}, Shape{60, 0}, Shape{191, 2}, Shape{700, 4},
-                                         Shape{3000, 6}, Shape{500, 12}));
+                                         Shape{3000, 6}, Shape{500, 12}),
+                         [](const testing::TestParamInfo<Shape>& i) { return shapeName(i.param); });
 
 TEST_P(GlobalWalkTest, EveryElementMatchesSuffixArray) {
 	const Shape s = GetParam();

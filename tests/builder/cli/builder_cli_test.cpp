@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -50,14 +53,39 @@ protected:
 		f << text;
 	}
 
-	Outcome run(const std::string& args) const {
-		std::string cmd = "cd '" + dir_ + "' && '" + kBin + "' " + args + " > out.txt 2> err.txt";
+	// Runs the builder in the directory, after the shell commands given.
+	Outcome run(const std::string& args, const std::string& shell = "") const {
+		std::string cmd = "cd '" + dir_ + "' && " + shell + "'" + kBin + "' " + args + " > out.txt 2> err.txt";
 		int st = system(cmd.c_str());
 		Outcome r;
 		r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 		r.out = readAll(path("out.txt"));
 		r.err = readAll(path("err.txt"));
 		return r;
+	}
+
+	// Every file of the directory but the runner's own, with its bytes
+	// (directories as empty).
+	typedef std::map<std::string, std::string> Files;
+	Files snapshot() const {
+		Files files;
+		DIR* d = opendir(dir_.c_str());
+		for (struct dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
+			const std::string name = e->d_name;
+			if (name == "." || name == ".." || name == "out.txt" || name == "err.txt") continue;
+			files[name] = readAll(path(name));
+		}
+		closedir(d);
+		return files;
+	}
+
+	// The names of the files that are not index files (and no temporary).
+	std::vector<std::string> indexFreeListing() const {
+		std::vector<std::string> names;
+		for (const auto& f : snapshot()) {
+			if (f.first.find(".zr2") == std::string::npos) names.push_back(f.first);
+		}
+		return names;
 	}
 
 	std::string dir_;
@@ -117,12 +145,13 @@ TEST_F(BuilderCli, OptionErrorsAndStatuses) {
 	    {"-i 0 r.fa x", 1, "-i/--linesPerSide arg must be at least 1\n", true},
 	    {"-o -1 r.fa x", 1, "-o/--offRate arg must be at least 0\n", true},
 	    {"-t 0 r.fa x", 1, "-t/--ftabChars arg must be at least 1\n", true},
-	    {"-t 16 r.fa x", 1, "-t/--ftabChars arg must be at most 15\n", true},
+	    {"-t 15 r.fa x", 1, "-t/--ftabChars arg must be at most 14\n", true},
+	    {"-o 32 r.fa x", 1, "-o/--offRate arg must be at most 31\n", true},
 	    {"--bmax 0 r.fa x", 1, "--bmax arg must be at least 1\n", true},
 	    {"--bmaxmultsqrt 0 r.fa x", 1, "--bmaxmultsqrt arg must be at least 1\n", true},
 	    {"--bmaxdivn 0 r.fa x", 1, "--bmaxdivn arg must be at least 1\n", true},
 	    {"--dcv 2 r.fa x", 1, "--dcv arg must be at least 3\n", true},
-	    {"--dcv abc r.fa x", 1, "--dcv arg must be at least 3\n", true},
+	    {"--dcv abc r.fa x", 1, "Error: 'abc' is not a whole number\n--dcv arg must be at least 3\n", true},
 	    {"--dcv 3 r.fa x", 1, "--dcv arg must be a power of 2 from 4 to 4096\n", true},
 	    {"--dcv 8192 r.fa x", 1, "--dcv arg must be a power of 2 from 4 to 4096\n", true},
 	    {"--seed -2 r.fa x", 1, "--seed arg must be at least 0\n", true},
@@ -163,8 +192,8 @@ TEST_F(BuilderCli, AcceptedValuesAndBmaxWarning) {
 	EXPECT_EQ(0, r.status);
 	EXPECT_EQ(warn, r.err);
 	EXPECT_EQ("", r.out);
-	for (const char* args : {"-q --bmax 40 -3 r.fa x", "-q -n -3 r.fa x", "-q --seed abc -3 r.fa x",
-	                         "-q -o 5x -3 r.fa x", "-q --bmax -1 -3 r.fa x"}) {
+	for (const char* args : {"-q --bmax 40 -3 r.fa x", "-q -n -3 r.fa x", "-q --seed 0 -3 r.fa x",
+	                         "-q -o 31 -t 14 -3 r.fa x", "-q --bmax 4294967295 -3 r.fa x"}) {
 		r = run(args);
 		EXPECT_EQ(0, r.status) << args;
 		EXPECT_EQ("", r.err) << args;
@@ -208,7 +237,11 @@ TEST_F(BuilderCli, SettingsBlock) {
 	    "  Endianness: little\n"
 	    "  Actual local endianness: little\n"
 	    "  Sanity checking: disabled\n"
+#ifdef NDEBUG
+	    "  Assertions: disabled\n"
+#else
 	    "  Assertions: enabled\n"
+#endif
 	    "  Random seed: 0\n"
 	    "  Sizeofs: void*:8, int:4, long:8, size_t:8\n"
 	    "Input files DNA, FASTA:\n"
@@ -222,10 +255,9 @@ TEST_F(BuilderCli, SettingsBlock) {
 	                                        "  Max bucket size, sqrt multiplier: default\n"
 	                                        "  Max bucket size, len divisor: 4\n"));
 	EXPECT_NE(std::string::npos, r.out.find("Input files DNA, Command line:\n  ACGT\n"));
-	// An offset rate past the word prints 2^x as its 32-bit value, 0.
-	r = run("-3 -o 32 r.fa x");
+	r = run("-3 -o 31 r.fa x");
 	EXPECT_EQ(0, r.status);
-	EXPECT_NE(std::string::npos, r.out.find("  Offset rate: 32 (one in 0)\n")) << r.out;
+	EXPECT_NE(std::string::npos, r.out.find("  Offset rate: 31 (one in 2147483648)\n")) << r.out;
 	EXPECT_EQ("", r.err);
 }
 
@@ -317,7 +349,130 @@ TEST_F(BuilderCli, MirrorWindowsAreReversedForwardWindows) {
 	bw.evictFromMemory();
 }
 
-TEST_F(BuilderCli, FailedRunRemovesWhatItOpenedAndNothingElse) {
+// Every option number must be a whole number that fits its setting, and the
+// construction's limits are checked with the options: a refused value ends
+// the run before any file is written.
+TEST_F(BuilderCli, BadNumbersAreRefusedBeforeAnyFileIsWritten) {
+	write("r.fa", ">r\nACGTACGTACGTTTGACA\n");
+	struct Case {
+		const char* args;
+		const char* err;  // before the usage
+	};
+	const Case cases[] = {
+	    {"--bmax -1", "--bmax arg must be at least 1\n"},
+	    {"--bmax 99999999999",
+	     "Error: 99999999999 is too large; the largest value is 4294967295\n--bmax arg must be at least 1\n"},
+	    {"--bmaxdivn -3", "--bmaxdivn arg must be at least 1\n"},
+	    {"--bmaxmultsqrt 4294967296",
+	     "Error: 4294967296 is too large; the largest value is 4294967295\n--bmaxmultsqrt arg must be at least 1\n"},
+	    {"--bmax 12abc", "Error: '12abc' is not a whole number\n--bmax arg must be at least 1\n"},
+	    {"-o abc", "Error: 'abc' is not a whole number\n-o/--offRate arg must be at least 0\n"},
+	    {"-o 5x", "Error: '5x' is not a whole number\n-o/--offRate arg must be at least 0\n"},
+	    {"-o 100", "-o/--offRate arg must be at most 31\n"},
+	    {"-t abc", "Error: 'abc' is not a whole number\n-t/--ftabChars arg must be at least 1\n"},
+	    {"-t 15", "-t/--ftabChars arg must be at most 14\n"},
+	    {"--seed abc", "Error: 'abc' is not a whole number\n--seed arg must be at least 0\n"},
+	    {"--seed 2147483648",
+	     "Error: 2147483648 is too large; the largest value is 2147483647\n--seed arg must be at least 0\n"},
+	    {"--localoffrate ''", "Error: '' is not a whole number\n--localoffrate arg must be at least 0\n"},
+	    {"-l ' 6'", "Error: ' 6' is not a whole number\n-l/--lineRate arg must be at least 3\n"},
+	    {"-i 1.5", "Error: '1.5' is not a whole number\n-i/--linesPerSide arg must be at least 1\n"},
+	    {"--dcv 0x10", "Error: '0x10' is not a whole number\n--dcv arg must be at least 3\n"},
+	    {"--localftabchars -99999999999", "--localftabchars arg must be at least 1\n"},
+	};
+	for (const Case& c : cases) {
+		Outcome r = run(std::string("-q ") + c.args + " r.fa idx");
+		EXPECT_EQ(1, r.status) << c.args;
+		EXPECT_EQ(0u, r.err.find(std::string(c.err) + kUsage)) << c.args << "\n" << r.err;
+		EXPECT_EQ(std::vector<std::string>{"r.fa"}, indexFreeListing()) << c.args;
+	}
+}
+
+// Failures after the run has begun to write: the earlier index of the same
+// name keeps every byte, and the run's temporary files are gone.
+TEST_F(BuilderCli, FailedBuildLeavesTheEarlierIndexByteForByte) {
+	std::mt19937 rng(11);
+	write("r.fa", ">r\n" + randomDna(rng, 3000) + "\n");
+	ASSERT_EQ(0, run("-q r.fa idx").status);
+	write("other.fa", ">o\n" + randomDna(rng, 5000) + "\n");
+	write("n.fa", ">n\nNNNNNNNN\n");
+	write("bad.fa", "no header\n");
+	const Files before = snapshot();
+	ASSERT_EQ(14u, before.size());
+	struct Case {
+		const char* shell;  // run before the program
+		const char* args;
+		const char* err;    // somewhere on stderr
+	};
+	const Case cases[] = {
+	    // The packed reference is written before the sequence is found empty.
+	    {"", "-q n.fa idx", "Error: No unambiguous stretches of characters in the input."},
+	    {"", "-q other.fa,n.fa,bad.fa idx", "Reference file does not seem to be a FASTA file\n"},
+	    {"", "-q -o 100 other.fa idx", "-o/--offRate arg must be at most 31\n"},
+	    {"", "-q -t 15 other.fa idx", "-t/--ftabChars arg must be at most 14\n"},
+	    // Writes fail once a file reaches 1 MB: the global index cannot be
+	    // written, after the packed reference was.
+	    {"trap '' XFSZ; ulimit -f 1024; ", "-q other.fa idx", "Deleting \"idx.tmp-"},
+	};
+	for (const Case& c : cases) {
+		Outcome r = run(c.args, c.shell);
+		EXPECT_EQ(1, r.status) << c.args << "\n" << r.err;
+		EXPECT_NE(std::string::npos, r.err.find(c.err)) << c.args << "\n" << r.err;
+		EXPECT_TRUE(before == snapshot()) << c.args;
+	}
+	// What the run had written is named as it is removed.
+	Outcome r = run("-q n.fa idx");
+	EXPECT_NE(std::string::npos, r.err.find("\" file written during aborted indexing attempt.\n"));
+	EXPECT_EQ(std::string::npos, r.err.find("Deleting \"idx.3.zr2\"")) << r.err;
+	// A successful run replaces every file.
+	ASSERT_EQ(0, run("-q other.fa idx").status);
+	const Files after = snapshot();
+	for (const char* ext : kAllFiles) {
+		const std::string f = std::string("idx") + ext;
+		EXPECT_NE(before.at(f), after.at(f)) << f;
+	}
+}
+
+// SIGINT or SIGTERM while a build runs: the handler removes the temporary
+// files and the process ends by the signal; the earlier index is untouched.
+TEST_F(BuilderCli, SignalDuringABuildLeavesTheEarlierIndexAndNoTemporaryFile) {
+	std::mt19937 rng(13);
+	write("g.fa", ">g\n" + randomDna(rng, 200000) + "\n");
+	write("r.fa", ">r\nACGTTGCAACGTAGGA\n");
+	ASSERT_EQ(0, run("-q r.fa idx").status);
+	const Files before = snapshot();
+	struct Case {
+		int sig;
+		const char* waitFor;  // the temporary file whose appearance triggers the signal
+	};
+	for (const Case& c : {Case{SIGINT, ".rev.1.zr2"}, Case{SIGTERM, ".5.zr2"}, Case{SIGINT, ".3.zr2"}}) {
+		const pid_t pid = fork();
+		ASSERT_GE(pid, 0);
+		if (pid == 0) {
+			if (chdir(dir_.c_str()) != 0) _exit(100);
+			if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
+			execl(kBin.c_str(), kBin.c_str(), "-q", "g.fa", "idx", (char*)nullptr);
+			_exit(102);
+		}
+		const std::string temp = path("idx.tmp-" + std::to_string(pid) + c.waitFor);
+		int st = 0;
+		bool ended = false;
+		while (!exists(temp)) {
+			if (waitpid(pid, &st, WNOHANG) == pid) {
+				ended = true;
+				break;
+			}
+			usleep(1000);
+		}
+		ASSERT_FALSE(ended) << "the build ended before " << c.waitFor << " appeared";
+		ASSERT_EQ(0, kill(pid, c.sig));
+		ASSERT_EQ(pid, waitpid(pid, &st, 0));
+		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << c.waitFor << " status " << st;
+		EXPECT_TRUE(before == snapshot()) << c.waitFor;
+	}
+}
+
+TEST_F(BuilderCli, FailedRunTouchesNoFileItDidNotWrite) {
 	write("r.fa", ">r\nACGTACGTACGTTTGACA\n");
 	write("bad.fa", "no header\n");
 	// A user's file that the run never opens.
@@ -331,22 +486,16 @@ TEST_F(BuilderCli, FailedRunRemovesWhatItOpenedAndNothingElse) {
 	EXPECT_EQ(std::string::npos, r.err.find("Deleting"));
 	EXPECT_EQ("user data", readAll(path("idx.1.zr2")));
 
-	// A failure after files were written: the mirror pass cannot open its
-	// output, so every file written so far is listed and removed.
+	// A directory where an index file would go is refused before anything
+	// is written.
 	ASSERT_EQ(0, mkdir(path("idx.rev.1.zr2").c_str(), 0755));
+	const Files before = snapshot();
 	r = run("-q r.fa idx");
 	EXPECT_EQ(1, r.status);
-	const char* removed[] = {"idx.3.zr2", "idx.4.zr2", "idx.1.zr2", "idx.2.zr2", "idx.5.zr2",
-	                         "idx.6.zr2"};
-	std::string lines;
-	for (const char* f : removed) {
-		lines += std::string("Deleting \"") + path(f).substr(dir_.size() + 1) +
-		         "\" file written during aborted indexing attempt.\n";
-		EXPECT_FALSE(exists(path(f))) << f;
-	}
-	EXPECT_NE(std::string::npos, r.err.find(lines)) << r.err;
-	EXPECT_TRUE(exists(path("idx.rev.1.zr2")));
-	EXPECT_FALSE(exists(path("idx.rev.2.zr2")));
+	EXPECT_EQ(0u, r.err.find("Error: idx.rev.1.zr2 is a directory; the index file cannot be put there\n"))
+	    << r.err;
+	EXPECT_TRUE(before == snapshot());
+	EXPECT_EQ("user data", readAll(path("idx.1.zr2")));
 }
 
 TEST_F(BuilderCli, InputsThatCannotBeReadTwiceOrAtAll) {

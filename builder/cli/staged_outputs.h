@@ -1,0 +1,28 @@
+#ifndef TOVRA_STAGED_OUTPUTS_H_
+#define TOVRA_STAGED_OUTPUTS_H_
+
+// The index files of one build run are written under temporary names in the
+// output's folder and moved into place together, only once the whole run
+// (both passes) has succeeded. A failed or interrupted run (SIGINT, SIGTERM)
+// removes its temporary files and nothing else, so an index already under
+// the final names stays as it was, byte for byte.
+
+#include <string>
+
+// Prepares the run for the final base name `base`: picks a temporary base
+// name in the same folder that no index file uses yet, and arms the signal
+// handler that removes the temporary files. Returns the temporary base name,
+// under which the passes write. Throws 1 after a message when a final name
+// cannot take a file (a directory) or the name is too long to stage.
+std::string beginStagedOutputs(const std::string& base);
+
+// Renames every temporary file of the run to its final name, with SIGINT and
+// SIGTERM held back meanwhile, and disarms the handler. When a final name
+// cannot take its file, nothing is renamed: it prints the message and throws
+// 1, and the caller discards the temporary files.
+void commitStagedOutputs();
+
+// Removes every temporary file of the run that exists and disarms the handler.
+void discardStagedOutputs();
+
+#endif  // TOVRA_STAGED_OUTPUTS_H_

@@ -1,0 +1,21 @@
+# Installs the build in BIN_DIR into a scratch prefix and checks that the
+# prefix then holds the programs that were built, in bin/, and nothing else.
+set(prefix "${BIN_DIR}/install_check_prefix")
+file(REMOVE_RECURSE "${prefix}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BIN_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+file(GLOB_RECURSE got RELATIVE "${prefix}" "${prefix}/*")
+list(SORT got)
+set(want "")
+foreach(prog tovra-align tovra-build tovra-inspect)
+  if(EXISTS "${BIN_DIR}/${prog}")
+    list(APPEND want "bin/${prog}")
+  endif()
+endforeach()
+if(NOT got STREQUAL want OR want STREQUAL "")
+  message(FATAL_ERROR "installed: '${got}', expected: '${want}'")
+endif()
+file(REMOVE_RECURSE "${prefix}")
