@@ -84,7 +84,12 @@ bool GenomeHit<index_t>::operator==(const GenomeHit& o) const {
 	size_t on = o._edits == nullptr ? 0 : o._edits->size();
 	if (n != on) return false;
 	for (size_t i = 0; i < n; i++) {
-		if (!((*_edits)[i] == (*o._edits)[i])) return false;
+		// Edit equality leaves out the junction codes; a hit compares them too.
+		const Edit& e = (*_edits)[i];
+		const Edit& oe = (*o._edits)[i];
+		if (!(e == oe) || e.donorFlank != oe.donorFlank || e.acceptorFlank != oe.acceptorFlank) {
+			return false;
+		}
 	}
 	return true;
 }

@@ -102,7 +102,9 @@ TEST(GenomeHit, ListOfHitsGrowsWithoutLosingEditsOrNodes) {
 
 TEST(GenomeHit, EqualityIgnoresScoresAndCounts) {
 	SharedTempVars<uint32_t> sv;
-	EditList ed = editList({mmEdit(4, 'A', 'G')});
+	const Edit mm = mmEdit(4, 'A', 'G');
+	const Edit spl = spliceEdit(10, 100, SPL_FW, 7, 9);
+	EditList ed = editList({mm, spl});
 	Hit a, b;
 	a.init(true, 2, 30, 0, 0, 1, 500, sv, &ed, -5, 10.0);
 	b.init(true, 2, 30, 0, 0, 1, 500, sv, &ed, -50, 99.0);
@@ -118,16 +120,18 @@ TEST(GenomeHit, EqualityIgnoresScoresAndCounts) {
 		std::vector<Edit> edits;
 	};
 	const Change changes[] = {
-	    {"strand", false, 2, 30, 0, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
-	    {"read offset", true, 3, 30, 0, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
-	    {"length", true, 2, 31, 0, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
-	    {"trim5", true, 2, 30, 1, 0, 1, 500, {mmEdit(4, 'A', 'G')}},
-	    {"trim3", true, 2, 30, 0, 1, 1, 500, {mmEdit(4, 'A', 'G')}},
-	    {"reference", true, 2, 30, 0, 0, 0, 500, {mmEdit(4, 'A', 'G')}},
-	    {"offset", true, 2, 30, 0, 0, 1, 501, {mmEdit(4, 'A', 'G')}},
-	    {"edit", true, 2, 30, 0, 0, 1, 500, {mmEdit(4, 'C', 'G')}},
-	    {"more edits", true, 2, 30, 0, 0, 1, 500, {mmEdit(4, 'A', 'G'), mmEdit(5, 'A', 'G')}},
+	    {"strand", false, 2, 30, 0, 0, 1, 500, {mm, spl}},
+	    {"read offset", true, 3, 30, 0, 0, 1, 500, {mm, spl}},
+	    {"length", true, 2, 31, 0, 0, 1, 500, {mm, spl}},
+	    {"trim5", true, 2, 30, 1, 0, 1, 500, {mm, spl}},
+	    {"trim3", true, 2, 30, 0, 1, 1, 500, {mm, spl}},
+	    {"reference", true, 2, 30, 0, 0, 0, 500, {mm, spl}},
+	    {"offset", true, 2, 30, 0, 0, 1, 501, {mm, spl}},
+	    {"edit", true, 2, 30, 0, 0, 1, 500, {mmEdit(4, 'C', 'G'), spl}},
+	    {"more edits", true, 2, 30, 0, 0, 1, 500, {mm, mmEdit(5, 'A', 'G'), spl}},
 	    {"no edits", true, 2, 30, 0, 0, 1, 500, {}},
+	    {"donor code", true, 2, 30, 0, 0, 1, 500, {mm, spliceEdit(10, 100, SPL_FW, 8, 9)}},
+	    {"acceptor code", true, 2, 30, 0, 0, 1, 500, {mm, spliceEdit(10, 100, SPL_FW, 7, 8)}},
 	};
 	for (const Change& c : changes) {
 		EditList e = editList(c.edits);
