@@ -30,7 +30,7 @@ bool cellOkLocalU8(SSEData& d, size_t row, size_t col, int refMask, int readCode
 bool cellOkEnd2EndU8(SSEData& d, size_t row, size_t col, int refMask, int readCode, int quality,
                      const Scoring& sc);
 
-// Shared helpers of the 8-bit kernels.
+// Shared helpers of the 8-bit kernels (barredRow comes with the profile).
 namespace sse_u8 {
 
 // Largest byte lane of v.
@@ -48,12 +48,6 @@ inline uint8_t lane(const __m128i* v, size_t k) { return reinterpret_cast<const 
 inline size_t profileRow(uint8_t mask) {
 	assert_range(1, 16, static_cast<int>(mask));
 	return static_cast<size_t>(__builtin_ctz(mask));
-}
-
-// Read position p lies within the gap barrier of a read of len positions.
-inline bool barredRow(size_t p, size_t len, const Scoring& sc) {
-	size_t gbar = static_cast<size_t>(static_cast<int64_t>(sc.gapBarrier));
-	return p < gbar || len - p - 1 < gbar;
 }
 
 }  // namespace sse_u8

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "assert_helpers.h"
-#include "sse_u8.h"
 
 namespace {
 

@@ -10,10 +10,21 @@
 // end-to-end profiles hold penalties (minus the score).
 
 #include <cstddef>
+#include <cstdint>
 
 #include "scoring.h"
 #include "sse_matrix.h"
 #include "sw_setup.h"
+
+namespace sse_u8 {
+
+// Read position p lies within the gap barrier of a read of len positions.
+inline bool barredRow(size_t p, size_t len, const Scoring& sc) {
+	size_t gbar = static_cast<size_t>(static_cast<int64_t>(sc.gapBarrier));
+	return p < gbar || len - p - 1 < gbar;
+}
+
+}  // namespace sse_u8
 
 // Builds the local profile of the whole read rd into d, unless built is
 // already set; sets built.
