@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "index_load_params.h"
+#include "local_window_source.h"
 #include "zr2_idx.h"
 
 static const uint32_t local_index_step = 64256;
@@ -19,14 +21,10 @@ class LocalEbwt : public Ebwt<index_t> {
 	typedef Ebwt<index_t> PARENT;
 
 public:
-	// Reads one window record from in5 (and its samples from in6), leaving
-	// both at the next record; mapPos5/6 follow the two files.
-	LocalEbwt(const std::string& in, int in5, int in6, uint8_t* mmFile5, uint8_t* mmFile6,
-	          full_index_t& tidx, full_index_t& localOffset, bool switchEndian, uint64_t& mmPos5,
-	          uint64_t& mmPos6, int color, int needEntireReverse, bool fw, int32_t overrideOffRate,
-	          int32_t offRatePlus, int32_t lineRate, int32_t offRate, int32_t ftabChars, bool useMm,
-	          bool useShmem, bool mmSweep, bool loadNames, bool loadSASamp, bool loadFtab,
-	          bool loadRstarts, bool verbose, bool startVerbose, bool passMemExc, bool sanityCheck);
+	// Reads one window record from src (its samples from src.in6), leaving
+	// both files at the next record. Of p, the base settings apply and color,
+	// requireEntireRev, offRateIncrease and the read* flags shape the read.
+	LocalEbwt(const std::string& in, const LocalWindowSource& src, const IndexLoadParams& p);
 
 	// Builders start from a parameters-free object of their own.
 	LocalEbwt() : PARENT(), _tidx(0), _windowStart(0) {}

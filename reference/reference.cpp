@@ -27,25 +27,21 @@ static void printCannotOpen(const std::string& name) {
 	          << "index (or download one from the Zorlen website) and try again." << std::endl;
 }
 
-BitPairReference::BitPairReference(const std::string& base, bool color, bool sanity,
-                                   EList<std::string>* fastaFiles, EList<SString<char> >* origs,
-                                   bool filesAreSeqs, bool useMm, bool useShmem, bool mmSweep,
-                                   bool verbose, bool startVerbose)
+BitPairReference::BitPairReference(const std::string& base, const RefLoadParams& p)
     : packed_(nullptr),
       packedCheck_(nullptr),
       numBases_(0),
       packedBytes_(0),
       numRefs_(0),
       isLoaded_(true),
-      sanity_(sanity),
-      useMm_(useMm),
-      useShmem_(useShmem),
-      verbose_(verbose),
-      startVerbose_(startVerbose),
+      sanity_(p.sanity),
+      useMm_(p.useMm),
+      useShmem_(p.useShmem),
+      verbose_(p.verbose),
+      startVerbose_(p.startVerbose),
       mapLen_(0) {
-	(void)color;
 	try {
-		load(base, fastaFiles, origs, filesAreSeqs, mmSweep);
+		load(base, p.fastaFiles, p.origs, p.filesAreSeqs, p.mmSweep);
 	} catch (...) {
 		// A thrown error leaves no object: release what loading took.
 		releasePacked();

@@ -13,15 +13,13 @@
 
 #include "ds.h"
 #include "filebuf.h"
+#include "ref_load_params.h"
 #include "ref_read.h"
 #include "sstring.h"
 
 class BitPairReference {
 public:
-	BitPairReference(const std::string& base, bool color, bool sanity,
-	                 EList<std::string>* fastaFiles, EList<SString<char> >* origs,
-	                 bool filesAreSeqs, bool useMm, bool useShmem, bool mmSweep, bool verbose,
-	                 bool startVerbose);
+	explicit BitPairReference(const std::string& base, const RefLoadParams& p = RefLoadParams());
 	~BitPairReference();
 
 	BitPairReference(const BitPairReference&) = delete;

@@ -17,8 +17,11 @@ static const uint64_t kMaxChunk = (uint64_t)1 << 22;
 
 void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>& names,
                          const EList<uint32_t>& lengths, const std::string& base) {
-	BitPairReference ref(base, color, false, nullptr, nullptr, false, false, false, false,
-	                     verbose != 0, verbose != 0);
+	RefLoadParams rp;
+	rp.color = color;
+	rp.verbose = verbose != 0;
+	rp.startVerbose = verbose != 0;
+	BitPairReference ref(base, rp);
 	if (!ref.loaded()) {
 		std::cerr << "Error: could not load the packed reference " << base << ".3.zr2/.4.zr2" << std::endl;
 		throw 1;

@@ -145,9 +145,14 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	std::unique_ptr<BitPairReference> refs;
 	{
 		Timer _t(std::cerr, "Time loading reference: ", timing != 0);
-		refs.reset(new BitPairReference(adjIdxBase, false, sanityCheck != 0, nullptr, nullptr,
-		                                false, useMm, useShmem, mmSweep, gVerbose != 0,
-		                                startVerbose));
+		RefLoadParams rp;
+		rp.sanity = sanityCheck != 0;
+		rp.useMm = useMm;
+		rp.useShmem = useShmem;
+		rp.mmSweep = mmSweep;
+		rp.verbose = gVerbose != 0;
+		rp.startVerbose = startVerbose;
+		refs.reset(new BitPairReference(adjIdxBase, rp));
 		if (!refs->loaded()) throw 1;
 	}
 	init_junction_prob();

@@ -5,38 +5,27 @@
 #include <memory>
 
 template <typename index_t, typename full_index_t>
-LocalEbwt<index_t, full_index_t>::LocalEbwt(
-    const std::string& in, int in5, int in6, uint8_t* mmFile5, uint8_t* mmFile6, full_index_t& tidx,
-    full_index_t& localOffset, bool switchEndian, uint64_t& mmPos5, uint64_t& mmPos6, int color,
-    int needEntireReverse, bool fw, int32_t overrideOffRate, int32_t offRatePlus, int32_t lineRate,
-    int32_t offRate, int32_t ftabChars, bool useMm, bool useShmem, bool mmSweep, bool loadNames,
-    bool loadSASamp, bool loadFtab, bool loadRstarts, bool verbose, bool startVerbose,
-    bool passMemExc, bool sanityCheck)
+LocalEbwt<index_t, full_index_t>::LocalEbwt(const std::string& in, const LocalWindowSource& src,
+                                            const IndexLoadParams& p)
     : PARENT(),
       _tidx(0),
       _windowStart(0) {
 	// The window reads itself from the open local files: the base part only
 	// takes the run's settings and reads nothing by name.
-	IndexLoadParams p;
-	p.fw = fw;
-	p.overrideOffRate = overrideOffRate;
-	p.useMm = useMm;
-	p.useShmem = useShmem;
-	p.verbose = verbose;
-	p.passOnAllocFailure = passMemExc;
-	p.sanityCheck = sanityCheck;
 	this->takeSettings(in, p);
 	// A window is read from the hierarchical index's .5 and .6 files, which
 	// messages about it name.
 	this->_in1Name = in + ".5.zr2";
 	this->_in2Name = in + ".6.zr2";
-	readIntoMemory(in5, in6, mmFile5, mmFile6, tidx, localOffset, switchEndian, mmPos5, mmPos6, color,
-	               needEntireReverse, loadSASamp, loadFtab, loadRstarts, false, lineRate, offRate,
-	               ftabChars, mmSweep, loadNames, startVerbose);
+	full_index_t tidx = 0, localOffset = 0;
+	readIntoMemory(src.in5, src.in6, src.mmFile5, src.mmFile6, tidx, localOffset, src.switchEndian,
+	               *src.mmPos5, *src.mmPos6, p.color, p.requireEntireRev, p.readSamples,
+	               p.readKmerTables, p.readFragments, false, src.lineRate, src.offRate,
+	               src.ftabChars, p.mmSweep, p.readNames, p.startVerbose);
 	_tidx = tidx;
 	_windowStart = localOffset;
-	if (offRatePlus > 0 && this->_requestedOffRate == -1) {
-		this->_requestedOffRate = this->_eh._offRate + offRatePlus;
+	if (p.offRateIncrease > 0 && this->_requestedOffRate == -1) {
+		this->_requestedOffRate = this->_eh._offRate + p.offRateIncrease;
 	}
 	if (this->_requestedOffRate > this->_eh._offRate) this->_eh.setOffRate(this->_requestedOffRate);
 }
@@ -211,15 +200,35 @@ void HierEbwt<index_t, local_index_t>::readIntoMemory(int color, int needEntireR
 	}
 	clearLocalEbwts();
 	uint64_t pos5 = 28, pos6 = 4;
-	index_t tidx = 0, windowStart = 0;
+	LocalWindowSource src;
+	src.in5 = _in5;
+	src.in6 = _in6;
+	src.mmFile5 = mmFile5_;
+	src.mmFile6 = mmFile6_;
+	src.mmPos5 = &pos5;
+	src.mmPos6 = &pos6;
+	src.switchEndian = swap;
+	src.lineRate = lineRate;
+	src.offRate = offRate;
+	src.ftabChars = ftabChars;
+	IndexLoadParams wp;
+	wp.color = color;
+	wp.requireEntireRev = windowsReversed;
+	wp.fw = this->fw();
+	wp.useMm = this->_useMm;
+	wp.useShmem = this->_useShmem;
+	wp.mmSweep = mmSweep;
+	wp.readNames = loadNames;
+	wp.readSamples = loadSASamp;
+	wp.readKmerTables = loadFtab;
+	wp.readFragments = loadRstarts;
+	wp.passOnAllocFailure = this->_passOnAllocFailure;
+	wp.sanityCheck = this->_sanity;
 	const index_t* plen = this->plen();
 	const std::string base = _in5Name.substr(0, _in5Name.size() - std::string(".5.zr2").size());
 	for (uint32_t i = 0; i < _localCount; i++) {
-		std::unique_ptr<LocalEbwt<local_index_t, index_t> > le(new LocalEbwt<local_index_t, index_t>(
-		    base, _in5, _in6, mmFile5_, mmFile6_, tidx, windowStart, swap, pos5, pos6, color,
-		    windowsReversed, this->fw(), -1, -1, lineRate, offRate, ftabChars, this->_useMm,
-		    this->_useShmem, mmSweep, loadNames, loadSASamp, loadFtab, loadRstarts, false, false,
-		    this->_passOnAllocFailure, this->_sanity));
+		std::unique_ptr<LocalEbwt<local_index_t, index_t> > le(
+		    new LocalEbwt<local_index_t, index_t>(base, src, wp));
 		// Windows use the global numbering, grouped by reference from 0
 		// without gaps; window k of a reference starts at k * step.
 		if (le->_tidx >= this->_nPat) refuseIndexFile(_in5Name, "window of a reference that does not exist");

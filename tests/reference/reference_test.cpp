@@ -58,8 +58,12 @@ protected:
 	}
 
 	BitPairReference* load(bool useMm, bool sanity = false, EList<std::string>* files = nullptr) {
-		return new BitPairReference(base(), false, sanity, files, nullptr, false, useMm, false,
-		                            useMm, false, false);
+		RefLoadParams p;
+		p.sanity = sanity;
+		p.fastaFiles = files;
+		p.useMm = useMm;
+		p.mmSweep = useMm;
+		return new BitPairReference(base(), p);
 	}
 
 	// Loads, expecting an orderly error (message and throw 1).

@@ -65,8 +65,7 @@ protected:
 		                "GATTACAGATTACAGGGCCCAATT\n>r1\nTTTTGGGGCCCC\n"});
 		EList<RefRecord> szs;
 		szsFromFasta(in.list(), path("idx"), false, RefReadInParams(false, 0, false, false), szs, false);
-		ref_.reset(new BitPairReference(path("idx"), false, false, nullptr, nullptr, false, false,
-		                                false, false, false, false));
+		ref_.reset(new BitPairReference(path("idx")));
 		rdFw_ = dna("ACGTACGTAC");
 		rdRc_ = dna("GTACGTACGT");
 		quFw_ = qual("IIIIIIIIII");

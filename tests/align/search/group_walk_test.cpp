@@ -65,8 +65,7 @@ protected:
 	void SetUp() override {
 		IndexDirTest::SetUp();
 		// The walk takes the packed reference but never reads it.
-		ref_.reset(new BitPairReference(base("none"), false, false, nullptr, nullptr, false, false,
-		                                false, false, false, false));
+		ref_.reset(new BitPairReference(base("none")));
 	}
 	void TearDown() override {
 		ref_.reset();

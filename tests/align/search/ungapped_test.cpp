@@ -40,8 +40,7 @@ protected:
 		FastaInputs in({fa});
 		EList<RefRecord> szs;
 		szsFromFasta(in.list(), path("idx"), false, RefReadInParams(false, 0, false, false), szs, false);
-		ref_.reset(new BitPairReference(path("idx"), false, false, nullptr, nullptr, false, false,
-		                                false, false, false, false));
+		ref_.reset(new BitPairReference(path("idx")));
 		ASSERT_TRUE(ref_->loaded());
 		seqs_.clear();
 		for (const std::string& s : seqs) {

@@ -32,8 +32,7 @@ protected:
 		FastaInputs in({">chr1\n" + seq + "\n>chr2\n" + seq + "\n>chr 3\n" + seq + "\n"});
 		EList<RefRecord> szs;
 		szsFromFasta(in.list(), *dir_ + "/idx", false, RefReadInParams(false, 0, false, false), szs, false);
-		ref_ = new BitPairReference(*dir_ + "/idx", false, false, nullptr, nullptr, false,
-		                            false, false, false, false, false);
+		ref_ = new BitPairReference(*dir_ + "/idx");
 		names_ = new EList<std::string>();
 		names_->push_back("chr1");
 		names_->push_back("chr2");

@@ -43,8 +43,7 @@ public:
 		EList<RefRecord> szs;
 		szsFromFasta(in.list(), dir_ + "/g", false,
 		                               RefReadInParams(false, 0, false, false), szs, false);
-		ref_.reset(new BitPairReference(dir_ + "/g", false, false, nullptr, nullptr, false, false,
-		                                false, false, false, false));
+		ref_.reset(new BitPairReference(dir_ + "/g"));
 	}
 
 	~TestGenome() {

@@ -46,8 +46,7 @@ public:
 		FastaInputs in({fasta});
 		EList<RefRecord> szs;
 		szsFromFasta(in.list(), base, false, RefReadInParams(false, 0, false, false), szs, false);
-		ref_.reset(new BitPairReference(base, false, false, nullptr, nullptr, false, false, false,
-		                                false, false, false));
+		ref_.reset(new BitPairReference(base));
 		if (locals) {
 			hier_ = loadHier(base);
 		} else {

@@ -236,8 +236,7 @@ struct Loaded {
 		init_junction_prob();
 		hier.reset(new HierEbwt<>(indexBase(), IndexLoadParams()));
 		hier->loadIntoMemory(0, -1, true, true, true, true, false);
-		ref.reset(new BitPairReference(indexBase(), false, false, nullptr, nullptr, false, false,
-		                               false, false, false, false));
+		ref.reset(new BitPairReference(indexBase()));
 		for (const std::string& n : genome().names) names.push_back(n);
 	}
 	std::unique_ptr<HierEbwt<> > hier;
