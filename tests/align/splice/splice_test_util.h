@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,22 +16,21 @@
 #include "reference.h"
 #include "reference/ref_fixture.h"
 #include "splice_site.h"
+#include "support/temp_dir.h"
 
 class SpliceDBTest : public testing::Test {
 protected:
 	static const size_t kRefLen = 5000;
 
 	static void SetUpTestSuite() {
-		char tmpl[] = "/tmp/tovra_splice_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = new std::string(tmpl);
+		tmp_ = new test_support::TempDir("tovra_splice");
 		// Each reference holds kRefLen bases; only the lengths matter here.
 		std::string seq;
 		for (size_t i = 0; i < kRefLen; i++) seq += "ACGT"[i % 4];
 		FastaInputs in({">chr1\n" + seq + "\n>chr2\n" + seq + "\n>chr 3\n" + seq + "\n"});
 		EList<RefRecord> szs;
-		szsFromFasta(in.list(), *dir_ + "/idx", false, RefReadInParams(false, 0, false, false), szs, false);
-		ref_ = new BitPairReference(*dir_ + "/idx");
+		szsFromFasta(in.list(), tmp_->path("idx"), false, RefReadInParams(false, 0, false, false), szs, false);
+		ref_ = new BitPairReference(tmp_->path("idx"));
 		names_ = new EList<std::string>();
 		names_->push_back("chr1");
 		names_->push_back("chr2");
@@ -42,9 +40,10 @@ protected:
 	static void TearDownTestSuite() {
 		delete ref_;
 		delete names_;
-		std::string cmd = "rm -rf '" + *dir_ + "'";
-		EXPECT_EQ(0, system(cmd.c_str()));
-		delete dir_;
+		delete tmp_;
+		tmp_ = nullptr;
+		ref_ = nullptr;
+		names_ = nullptr;
 	}
 
 	static const EList<std::string>& names() { return *names_; }
@@ -97,7 +96,7 @@ protected:
 	}
 
 	EditPool pool_;
-	static inline std::string* dir_ = nullptr;
+	static inline test_support::TempDir* tmp_ = nullptr;
 	static inline BitPairReference* ref_ = nullptr;
 	static inline EList<std::string>* names_ = nullptr;
 };
