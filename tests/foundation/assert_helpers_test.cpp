@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <limits>
 
 #include "assert_helpers.h"
@@ -33,17 +35,27 @@ TEST(AssertDeathTest, MessagesNameValuesAndPlace) {
 	EXPECT_DEATH(run([] { assert_in('\0', ""); }), "assert_in: ");
 }
 
-TEST(AssertTest, PassingChecksDoNothing) {
-	assert_range(0, 4, 4);
-	assert_range(0, 4, 0);
-	assert_range(0.0f, 1.0f, std::nanf(""));
-	assert_in('b', "abc");
-	assert_eq(1u, 1u);
-	assert_neq(1, 2);
-	assert_lt(1, 2);
-	assert_leq(2, 2);
-	assert_gt(2, 1);
-	assert_geq(2, 2);
+TEST(AssertDeathTest, PassingChecksDoNothing) {
+	::testing::FLAGS_gtest_death_test_style = "threadsafe";
+	// In a child, with the checks' output routed to stderr: passing checks
+	// neither stop the process nor print anything.
+	EXPECT_EXIT(
+	    {
+		    std::cout.rdbuf(std::cerr.rdbuf());
+		    assert_range(0, 4, 4);
+		    assert_range(0, 4, 0);
+		    assert_range(0.0f, 1.0f, std::nanf(""));
+		    assert_in('b', "abc");
+		    assert_eq(1u, 1u);
+		    assert_neq(1, 2);
+		    assert_lt(1, 2);
+		    assert_leq(2, 2);
+		    assert_gt(2, 1);
+		    assert_geq(2, 2);
+		    std::cerr << "checked";
+		    std::exit(0);
+	    },
+	    ::testing::ExitedWithCode(0), "^checked$");
 }
 #endif
 
