@@ -96,15 +96,23 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	                                                     : new OutFileBuf(outfileName, false));
 	progress("About to initialize fw Ebwt: ");
 	adjIdxBase = adjustEbwtBase(argv0, indexBase, gVerbose != 0);
-	std::unique_ptr<AlignIndex> ebwt(new AlignIndex(
-	    adjIdxBase, 0, -1, true, offRate, 0, useMm, useShmem, mmSweep, !noRefNames, true, true,
-	    true, gVerbose != 0, startVerbose, false, sanityCheck != 0, false));
+	IndexLoadParams lp;
+	lp.overrideOffRate = offRate;
+	lp.useMm = useMm;
+	lp.useShmem = useShmem;
+	lp.mmSweep = mmSweep;
+	lp.readNames = !noRefNames;
+	lp.verbose = gVerbose != 0;
+	lp.startVerbose = startVerbose;
+	lp.sanityCheck = sanityCheck != 0;
+	std::unique_ptr<AlignIndex> ebwt(new AlignIndex(adjIdxBase, lp));
 	std::unique_ptr<AlignIndex> ebwtBw;
 	if (multiseedMms > 0 || do1mmUpFront) {
 		progress("About to initialize rev Ebwt: ");
-		ebwtBw.reset(new AlignIndex(adjIdxBase + ".rev", 0, 1, false, offRate, 0, useMm,
-		                            useShmem, mmSweep, !noRefNames, true, true, true,
-		                            gVerbose != 0, startVerbose, false, sanityCheck != 0, false));
+		IndexLoadParams rp = lp;
+		rp.requireEntireRev = 1;
+		rp.fw = false;
+		ebwtBw.reset(new AlignIndex(adjIdxBase + ".rev", rp));
 	}
 	if (sanityCheck && !os.empty()) checkAgainstOrigs(*ebwt, os);
 	std::unique_ptr<OutputQueue> oq(new OutputQueue(*fout, reorder && nthreads > 1,

@@ -16,6 +16,7 @@
 #include "alphabet.h"
 #include "hier_idx.h"
 #include "index/index_test_util.h"
+#include "ref_write.h"
 #include "spliced_aligner.h"
 
 typedef SplicedAligner<uint32_t, uint16_t> Aligner;
@@ -45,17 +46,16 @@ public:
 		}
 		FastaInputs in({fasta});
 		EList<RefRecord> szs;
-		BitPairReference::szsFromFasta(in.list(), base, false,
-		                               RefReadInParams(false, 0, false, false), szs, false);
+		szsFromFasta(in.list(), base, false, RefReadInParams(false, 0, false, false), szs, false);
 		ref_.reset(new BitPairReference(base, false, false, nullptr, nullptr, false, false, false,
 		                                false, false, false));
 		if (locals) {
-			hier_.reset(new HierEbwt<>(base, 0, -1, true, -1, 0, false, false, false, true, true,
-			                           true, true, false, false, false, false, false));
+			hier_.reset(new HierEbwt<>(base, IndexLoadParams()));
 			hier_->loadIntoMemory(0, -1, true, true, true, true, false);
 		} else {
-			global_.reset(new Ebwt<uint32_t>(base, -1, -1, true, -1, 0, false, false, false, true,
-			                                 true, true, true, false, false, false, false, false));
+			IndexLoadParams lp;
+			lp.color = -1;
+			global_.reset(new Ebwt<uint32_t>(base, lp));
 			global_->readIntoMemory(-1, -1, true, true, true, false, nullptr, false, true, false);
 		}
 	}

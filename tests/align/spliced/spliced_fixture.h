@@ -233,8 +233,7 @@ struct Loaded {
 	Loaded() {
 		initializeCntLut();
 		init_junction_prob();
-		hier.reset(new HierEbwt<>(indexBase(), 0, -1, true, -1, 0, false, false, false, true, true,
-		                          true, true, false, false, false, false, false));
+		hier.reset(new HierEbwt<>(indexBase(), IndexLoadParams()));
 		hier->loadIntoMemory(0, -1, true, true, true, true, false);
 		ref.reset(new BitPairReference(indexBase(), false, false, nullptr, nullptr, false, false,
 		                               false, false, false, false));
