@@ -660,6 +660,14 @@ TEST_F(AlignE2E, LivenessUnderSkipSampleAndErrors) {
 	if (exists("/dev/full")) {
 		Outcome full = align("-U unp.fq -S /dev/full -p 2", 300);
 		EXPECT_EQ(1, full.status) << full.err;
+		// Output small enough to wait in the buffers until the files close:
+		// the failed final write is an error, not an abort.
+		for (const char* out : {"-u 1 -S /dev/full", "-u 1 -S small.sam --met-file /dev/full"}) {
+			Outcome last = align(std::string("-U unp.fq ") + out, 300);
+			EXPECT_EQ(1, last.status) << out << ": " << last.err;
+			EXPECT_NE(std::string::npos, last.err.find("Error while flushing and closing output"))
+			    << out << ": " << last.err;
+		}
 	}
 }
 
