@@ -92,6 +92,7 @@ void workerLoop(int tid) {
 	// The collector keeps copies of alignments whose edit lists come from the
 	// spliced aligner's pool, so it must go first: it is declared after.
 	SplicedAligner<> splicedAligner(ebwtFw, thread_rids.distance(), no_spliced_alignment);
+	splicedAligner.setMateOrientation(gMate1fw, gMate2fw);  // --fr, --rf or --ff
 	AlnSinkWrap msinkwrap(*multiseed_msink, rp, *bmapq, (size_t)tid);
 	SwAligner sw;
 	WorkerCounters cnt;
