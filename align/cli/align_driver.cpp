@@ -212,7 +212,11 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	patsrc.reset();
 	sink.reset();
 	db.reset();
+	// Closed here, not by the owners' resets, so that a failed final write
+	// unwinds as an error instead of escaping a noexcept reset.
+	if (metricsOfb) metricsOfb->close();
 	metricsOfb.reset();
+	fout->close();
 	fout.reset();
 	refs.reset();
 	samc.reset();

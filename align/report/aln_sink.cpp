@@ -73,8 +73,11 @@ void AlnSink::reportUnaligned(TextBuf& o, StackedAln& staln, size_t threadId,
                               const SeedAlSumm& ssm2, const AlnFlags* flags1,
                               const AlnFlags* flags2, const PerReadMetrics& prm,
                               const Mapq& mapq, const Scoring& sc, bool report2,
-                              bool /*getLock*/) {
-	append(o, staln, threadId, rd1, rd2, rdid, nullptr, nullptr, summ, ssm1,
+                              bool /*getLock*/, const AlnRes* oppAln) {
+	// oppAln, the opposite mate's alignment of a lone unaligned mate, only
+	// sets the mate-reverse flag of its record.
+	assert(oppAln == nullptr || rd2 == nullptr);
+	append(o, staln, threadId, rd1, rd2, rdid, nullptr, oppAln, summ, ssm1,
 	       ssm2, flags1, flags2, prm, mapq, sc, report2);
 }
 

@@ -91,7 +91,8 @@ public:
 	                             const SeedAlSumm& ssm2, const AlnFlags* flags1,
 	                             const AlnFlags* flags2, const PerReadMetrics& prm,
 	                             const Mapq& mapq, const Scoring& sc,
-	                             bool report2, bool getLock = true);
+	                             bool report2, bool getLock = true,
+	                             const AlnRes* oppAln = nullptr);
 
 	// The seed-summary line of one mate with its seed results: offsets
 	// tried, offsets with ranges, ranges and elements, for both strands

@@ -313,6 +313,7 @@ void AlnSinkWrap::finishUnpaired(bool searchExhausted1, bool searchExhausted2,
 	// Where the opposite mate's first reported alignment lies, for the
 	// unaligned mate's record.
 	int64_t orefid = -1, orefoff = -1;
+	const AlnRes* oppAln = nullptr;
 	if (rep1) {
 		sink_.reportHits(lineBuf_, stackedAln_, workerId_, rd1_,
 		                 rep2 ? rd2_ : nullptr, readId_, select1_,
@@ -320,15 +321,17 @@ void AlnSinkWrap::finishUnpaired(bool searchExhausted1, bool searchExhausted2,
 		                 rep2 ? &rs2u_ : nullptr, unpair1Max, summ1, ssm1, ssm2,
 		                 &flags1, rep2 ? &flags2 : nullptr, prm, mapqModel_, sc,
 		                 true);
-		orefid = rs1u_[select1_[0]].refid();
-		orefoff = rs1u_[select1_[0]].refoff();
+		oppAln = &rs1u_[select1_[0]];
+		orefid = oppAln->refid();
+		orefoff = oppAln->refoff();
 	} else if (rep2) {
 		sink_.reportHits(lineBuf_, stackedAln_, workerId_, rd2_, nullptr,
 		                 readId_, select2_, nullptr, &rs2u_, nullptr, unpair2Max,
 		                 summ2, ssm1, ssm2, &flags2, nullptr, prm, mapqModel_, sc,
 		                 true);
-		orefid = rs2u_[select2_[0]].refid();
-		orefoff = rs2u_[select2_[0]].refoff();
+		oppAln = &rs2u_[select2_[0]];
+		orefid = oppAln->refid();
+		orefoff = oppAln->refoff();
 	}
 	// A mate without a reported alignment gets an unaligned record, placed
 	// at the opposite mate's first reported alignment when there is one.
@@ -342,7 +345,7 @@ void AlnSinkWrap::finishUnpaired(bool searchExhausted1, bool searchExhausted2,
 		               pass[3], rp_.mixed, true, oppReported);
 		sink_.reportUnaligned(lineBuf_, stackedAln_, workerId_, rd, nullptr,
 		                      readId_, summ, ssm1, ssm2, &flags, nullptr, prm,
-		                      mapqModel_, sc, true, true);
+		                      mapqModel_, sc, true, true, oppReported ? oppAln : nullptr);
 	};
 	if (rd1_ != nullptr && nunpair1 == 0) unaligned(rd1_, type1, pass1, nunpair2 > 0);
 	if (rd2_ != nullptr && nunpair2 == 0) unaligned(rd2_, type2, pass2, nunpair1 > 0);

@@ -1,5 +1,6 @@
 #include "splice_site.h"
 
+#include <cctype>
 #include <iostream>
 
 #include "aligner_result.h"
@@ -44,7 +45,13 @@ SpliceSiteDB::SpliceSiteDB(const BitPairReference& refs, const EList<std::string
 		throw 1;
 	}
 	for (uint64_t i = 0; i < _refCount; i++) {
-		_refNames.push_back(refnames[i]);
+		// Files name a reference as the SAM records do: up to the first white
+		// space, so that a header's description neither breaks the written
+		// records nor keeps a file's records from matching.
+		const std::string& n = refnames[i];
+		size_t len = 0;
+		while (len < n.size() && !isspace((unsigned char)n[len])) len++;
+		_refNames.push_back(n.substr(0, len));
 		_refLens.push_back(refs.approxLen(i));
 		_fwIndex.push_back(new Tree(kTreePageBytes, kSpliceSiteCat));
 		_bwIndex.push_back(new Tree(kTreePageBytes, kSpliceSiteCat));

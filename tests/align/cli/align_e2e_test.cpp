@@ -414,6 +414,47 @@ TEST_F(AlignE2E, PairsAreConcordantWithMatchingMateFields) {
 	EXPECT_EQ(discordant, summaryCount(o.err, " aligned discordantly 1 time"));
 }
 
+// Each mate reverse-complemented (qualities reversed): FR pairs become RF.
+void writeReversedMates(const std::string& from, const std::string& to) {
+	std::vector<std::string> ls = lines(readAll(from));
+	std::string out;
+	for (size_t i = 0; i + 3 < ls.size(); i += 4) {
+		std::string seq(ls[i + 1].rbegin(), ls[i + 1].rend());
+		for (char& c : seq) c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : c == 'T' ? 'A' : c;
+		out += ls[i] + "\n" + seq + "\n+\n" + std::string(ls[i + 3].rbegin(), ls[i + 3].rend()) + "\n";
+	}
+	writeFile(to, out);
+}
+
+// The orientation switches decide which pairs are concordant: the simulated
+// pairs are FR, and RF with both mates reverse-complemented; under --ff
+// neither form is.
+TEST_F(AlignE2E, MateOrientationSwitchesDecideConcordance) {
+	writeReversedMates(s_->path("p_1.fq"), s_->path("rf_1.fq"));
+	writeReversedMates(s_->path("p_2.fq"), s_->path("rf_2.fq"));
+	struct Case {
+		const char* args;
+		bool mostConcordant;
+	};
+	const Case cases[] = {
+	    {"-1 p_1.fq -2 p_2.fq --fr", true},   {"-1 p_1.fq -2 p_2.fq --rf", false},
+	    {"-1 p_1.fq -2 p_2.fq --ff", false},  {"-1 rf_1.fq -2 rf_2.fq --rf", true},
+	    {"-1 rf_1.fq -2 rf_2.fq --fr", false}, {"-1 rf_1.fq -2 rf_2.fq --ff", false},
+	};
+	for (const Case& c : cases) {
+		const std::string text = sam(c.args, "orient.sam");
+		uint64_t concordant = 0;
+		for (const auto& kv : primaries(parseSam(text))) {
+			if (kv.first.second == 1 && (kv.second.flag & 2) != 0) concordant++;
+		}
+		if (c.mostConcordant) {
+			EXPECT_GE(concordant * 10, pairs_->mate1.size() * 7) << c.args;
+		} else {
+			EXPECT_LE(concordant * 10, pairs_->mate1.size()) << c.args;
+		}
+	}
+}
+
 namespace {
 
 // Two pairs built by hand: one whose mates come from two chromosomes, one
@@ -660,6 +701,14 @@ TEST_F(AlignE2E, LivenessUnderSkipSampleAndErrors) {
 	if (exists("/dev/full")) {
 		Outcome full = align("-U unp.fq -S /dev/full -p 2", 300);
 		EXPECT_EQ(1, full.status) << full.err;
+		// Output small enough to wait in the buffers until the files close:
+		// the failed final write is an error, not an abort.
+		for (const char* out : {"-u 1 -S /dev/full", "-u 1 -S small.sam --met-file /dev/full"}) {
+			Outcome last = align(std::string("-U unp.fq ") + out, 300);
+			EXPECT_EQ(1, last.status) << out << ": " << last.err;
+			EXPECT_NE(std::string::npos, last.err.find("Error while flushing and closing output"))
+			    << out << ": " << last.err;
+		}
 	}
 }
 

@@ -235,6 +235,26 @@ TEST_F(SinkFixture, MixedModeOneMateAligned) {
 	    text());
 }
 
+// The unaligned mate's record tells the strand of the mate that aligned
+// (0x20), as the aligned mate's record tells its own (0x10).
+TEST_F(SinkFixture, UnalignedMateCarriesTheReverseStrandOfItsMate) {
+	for (bool mate1 : {true, false}) {
+		policy(5, 0, true, true);
+		wrap->nextRead(&r1, &r2, 3, true);
+		AlnRes a = aln(99, false, -5);
+		wrap->report(0, mate1 ? &a : nullptr, mate1 ? nullptr : &a);
+		finish();
+	}
+	std::vector<std::string> ls = lines(text());
+	ASSERT_EQ(4u, ls.size());
+	EXPECT_EQ("89", col(ls[0], 1));   // 1 + 8 + 16 + 64
+	EXPECT_EQ("165", col(ls[1], 1));  // 1 + 4 + 32 + 128
+	EXPECT_EQ("153", col(ls[2], 1));  // 1 + 8 + 16 + 128
+	EXPECT_EQ("101", col(ls[3], 1));  // 1 + 4 + 32 + 64
+	EXPECT_EQ("100", col(ls[1], 3));
+	EXPECT_EQ("100", col(ls[3], 3));
+}
+
 TEST_F(SinkFixture, NoMixedNoPairWritesTwoUnalignedRecords) {
 	policy(5, 0, false, false);
 	wrap->nextRead(&r1, &r2, 3, true);

@@ -66,7 +66,7 @@ TEST_F(SpliceDBTest, RecordsThatDoNotFitAreCountedInOneWarning) {
 	const std::vector<Case> cases = {
 	    {"unknown reference", "chrX 1 2 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n", "skipped 1 "},
 	    {"names are case-sensitive", "CHR1 1 2 +\n", "", "skipped 1 "},
-	    {"a name with a blank cannot be matched", "chr 3 1 2\n", "", "skipped 1 "},
+	    {"the name is matched only up to its blank", "chr 3 1 2\n", "", "skipped 1 "},
 	    {"left above right", "chr1 900 100 +\n", "", "skipped 1 "},
 	    {"left equal to right", "chr1 900 900 +\n", "", "skipped 1 "},
 	    {"right at the reference's end", "chr2 10 5000 +\nchr2 10 20 -\n", "chr2\t10\t20\t-\n",
@@ -85,6 +85,23 @@ TEST_F(SpliceDBTest, RecordsThatDoNotFitAreCountedInOneWarning) {
 		EXPECT_NE(std::string::npos, err.find("sites.txt")) << c.what << ": " << err;
 		EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << c.what << ": " << err;
 	}
+}
+
+// A reference whose index name holds a description ("chr 3") is named
+// "chr" in the files, as in the SAM records: such records are read and the
+// written ones read back.
+TEST_F(SpliceDBTest, ReferenceNamedUpToItsFirstBlank) {
+	auto db = makeDB();
+	testing::internal::CaptureStderr();
+	readText(*db, "chr 10 20 +\n");
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	SpliceSite s(2, 10, 20, true, true);
+	EXPECT_TRUE(db->getSpliceSite(s));
+	const std::string out = printed(*db);
+	EXPECT_EQ("chr\t10\t20\t+\n", out);
+	auto back = makeDB();
+	readText(*back, out);
+	EXPECT_EQ(out, printed(*back));
 }
 
 TEST_F(SpliceDBTest, UnreadableRecordStopsWithOneWarning) {
@@ -122,18 +139,16 @@ TEST_F(SpliceDBTest, OutputReadBackRestoresEveryJunction) {
 	readText(*first, "chr2 10 300 +\nchr1 5 9 .\n");
 	add(*first, 0, 1000, true, 100, {spl(30, 100, SPL_RC), spl(60, 200, SPL_UNKNOWN)}, 4);
 	add(*first, 2, 0, true, 100, {spl(50, 7)}, 8);
-	std::string out = printed(*first);
-	// A name holding a blank is written whole; it cannot be read back, as
-	// the blank ends the name field, so the exact round trip leaves it out.
-	const std::string blankLine = "chr 3\t49\t57\t+\n";
+	const std::string out = printed(*first);
+	// The name holding a blank is written up to the blank, so it reads back.
+	const std::string blankLine = "chr\t49\t57\t+\n";
 	ASSERT_EQ(out.size() - blankLine.size(), out.find(blankLine));
-	out.resize(out.size() - blankLine.size());
 	// Known-site and novel-site input holding the same junctions.
 	auto second = makeDB();
 	readText(*second, out, false);
 	readText(*second, out, true);
 	EXPECT_EQ(out, printed(*second));
-	for (uint32_t ref = 0; ref < 2; ref++) EXPECT_EQ(first->size(ref), second->size(ref));
+	for (uint32_t ref = 0; ref < 3; ref++) EXPECT_EQ(first->size(ref), second->size(ref));
 	EList<SpliceSite> l;
 	second->getRightSpliceSites(0, 0, 100000, l);
 	ASSERT_EQ(3u, l.size());

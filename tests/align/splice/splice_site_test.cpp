@@ -262,7 +262,9 @@ TEST_F(SpliceDBTest, RandomAdditionsAgainstOracle) {
 		const Key& k = kv.first;
 		SpliceSitePos p(std::get<0>(k), std::get<1>(k), std::get<2>(k), !std::get<3>(k),
 		                !std::get<4>(k));
-		expect += names()[p.ref()] + "\t" + std::to_string(p.left()) + "\t" +
+		// Names are written up to their first blank ("chr 3" as "chr").
+		const std::string& n = names()[p.ref()];
+		expect += n.substr(0, n.find(' ')) + "\t" + std::to_string(p.left()) + "\t" +
 		          std::to_string(p.right()) + "\t" + p.strandChar() + "\n";
 	}
 	EXPECT_EQ(expect, printed(*db));
