@@ -7,12 +7,14 @@
 #include <limits>
 #include <memory>
 
+#include "aligner_cache.h"
 #include "aligner_opts.h"
 #include "aligner_sw.h"
 #include "aln_sink.h"
 #include "aln_sink_wrap.h"
 #include "hi_metrics.h"
 #include "mem_tally.h"
+#include "ptr_wrap.h"
 #include "mapq.h"
 #include "metric_sets.h"
 #include "metrics.h"
@@ -95,6 +97,17 @@ void workerLoop(int tid) {
 	splicedAligner.setMateOrientation(gMate1fw, gMate2fw);
 	AlnSinkWrap msinkwrap(*multiseed_msink, rp, *bmapq, (size_t)tid);
 	SwAligner sw;
+	// The alignment caches: a current one, a local one only with --cache and
+	// no shared one. Nothing queries them; they hold their pools for the run
+	// and are emptied before every read.
+	PtrWrap<AlignmentCache<uint32_t> > scCurrent(0), scLocal(0);
+	scCurrent.init(new AlignmentCache<uint32_t>((uint64_t)seedCacheCurrentMB * 1024 * 1024, false),
+	               true);
+	if (!msNoCache) {
+		scLocal.init(new AlignmentCache<uint32_t>((uint64_t)seedCacheLocalMB * 1024 * 1024, false),
+		             true);
+	}
+	AlignmentCacheIface<uint32_t> ca(scCurrent.get(), scLocal.get(), nullptr);
 	WorkerCounters cnt;
 	RandomSource rnd;
 	RandomSource rndArb;
@@ -168,6 +181,7 @@ void workerLoop(int tid) {
 			if (sam_print_xt) gettimeofday(&prm.startTime, nullptr);
 			cnt.olm.reads++;
 			cnt.olm.bases += rda.length() + (paired ? rdb.length() : 0);
+			ca.nextRead();
 			msinkwrap.nextRead(&rda, paired ? &rdb : nullptr, rdid, sc.qualitiesMatter());
 			prepareMates(*ps, paired, sc, rnd, mf);
 			// Mates passing or failing the filters.

@@ -158,6 +158,7 @@ void SplicedAligner<index_t, local_index_t>::lastStage(const ClosingCall& c, con
 	const index_t minK_local = (index_t)_minK_local;
 	const index_t minK = (index_t)_minK;
 	const int64_t mmpMax = c.sc.mmpMax;
+	assert_gt(mmpMax, 0);
 	const index_t ALL = std::numeric_limits<index_t>::max();
 	TGenomeHit tempHit(hit);
 	// Mismatches the hit's margin over the minimum score can pay for.

@@ -40,6 +40,7 @@ void SplicedAligner<index_t, local_index_t>::setLocalIndexBudget(const Scoring& 
 	// (local mode) gives the floor of the budget instead of wrapping.
 	int64_t margin = sc.perfectScore(_rds[rdi]->length()) - _minsc[rdi];
 	if (margin < 0) margin = 0;
+	assert_gt(sc.mmpMax, 0);
 	const uint64_t perAnchor = (uint64_t)(margin / sc.mmpMax);
 	_max_localindexatts =
 	    him.localindexatts + std::max<uint64_t>(MIN_LOCAL_INDEX_BUDGET, perAnchor * nAnchors);

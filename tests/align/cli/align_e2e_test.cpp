@@ -728,4 +728,8 @@ TEST_F(AlignE2E, MetricsFileHasItsColumns) {
 	// The final line counts every read.
 	const size_t col = (size_t)(std::find(head.begin(), head.end(), "Read") - head.begin());
 	EXPECT_EQ(std::to_string(unp_->mate1.size()), fields(l.back())[col]);
+	// Each of the two workers holds a current alignment cache of 20 MiB.
+	const size_t cache = (size_t)(std::find(head.begin(), head.end(), "CacheMemPeak") - head.begin());
+	ASSERT_LT(cache, head.size());
+	EXPECT_GE(std::stoul(fields(l.back())[cache]), 40ul);
 }
