@@ -1,53 +1,67 @@
 #include "arg_file.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "ds.h"
-#include "tokenize.h"
+namespace {
 
-static const size_t LINE_BUF_SZ = 4096;
+// Maximal runs of characters other than blank and tab.
+std::vector<std::string> splitWords(const std::string& line) {
+	std::vector<std::string> words;
+	size_t i = 0;
+	while (i < line.size()) {
+		while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
+		size_t j = i;
+		while (j < line.size() && line[j] != ' ' && line[j] != '\t') j++;
+		if (j > i) words.push_back(line.substr(i, j - i));
+		i = j;
+	}
+	return words;
+}
+
+}  // namespace
 
 int runWithArgFile(int argc, const char** argv,
                    const std::function<int(int, const char**)>& run,
                    const std::function<void()>& beforeLine) {
 	if (argc < 3 || strcmp(argv[1], "-A") != 0) return run(argc, argv);
 	const char* file = argv[2];
-	FILE* f = fopen(file, "r");
-	int lastStatus = 0;
+	std::ifstream in(file);
+	if (!in.is_open()) {
+		std::cerr << "Error: could not open argument file \"" << file << "\" for reading"
+		          << std::endl;
+		return 1;
+	}
+	int status = 0;
 	bool ranOne = false;
-	if (f != nullptr) {
-		char buf[LINE_BUF_SZ];
-		while (fgets(buf, (int)LINE_BUF_SZ, f) != nullptr) {
-			size_t n = strlen(buf);
-			bool complete = n > 0 && buf[n - 1] == '\n';
-			// A line that fills the buffer without its line end is too long.
-			if (!complete && n >= LINE_BUF_SZ - 1) break;
-			if (complete) buf[--n] = '\0';
-			EList<std::string> words(9);
-			std::string line(buf, n);
-			if (line.find_first_not_of(" \t") == std::string::npos) continue;
-			tokenize(line, " \t", words);
-			std::vector<std::string> args;
-			args.push_back(argv[0]);
-			for (size_t i = 0; i < words.size(); i++) {
-				if (!words[i].empty()) args.push_back(words[i]);
-			}
-			std::vector<const char*> ptrs;
-			for (size_t i = 0; i < args.size(); i++) ptrs.push_back(args[i].c_str());
-			ptrs.push_back(nullptr);
-			if (beforeLine) beforeLine();
-			lastStatus = run((int)args.size(), ptrs.data());
+	std::string line;
+	for (uint64_t lineno = 1; std::getline(in, line); lineno++) {
+		if (line.size() > kMaxArgLine) {
+			std::cerr << "Error: line " << lineno << " of argument file \"" << file << "\" has "
+			          << line.size() << " characters, more than the " << kMaxArgLine
+			          << " allowed; it is not run" << std::endl;
+			status = 1;
 			ranOne = true;
+			continue;
 		}
-		fclose(f);
+		const std::vector<std::string> words = splitWords(line);
+		if (words.empty()) continue;
+		std::vector<const char*> args;
+		args.push_back(argv[0]);
+		for (const std::string& w : words) args.push_back(w.c_str());
+		const int n = (int)args.size();
+		args.push_back(nullptr);
+		if (beforeLine) beforeLine();
+		status = run(n, args.data());
+		ranOne = true;
 	}
 	if (!ranOne) {
 		std::cerr << "Warning: No arg strings parsed from " << file << std::endl;
 		return 0;
 	}
-	return lastStatus;
+	return status;
 }

@@ -1,4 +1,5 @@
-// Argument files: one run per non-blank line, the hook before each line.
+// Argument files: one run per non-blank line, the hook before each line,
+// the status of the last line, and the errors of the file itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,29 @@ struct Recorder {
 	}
 };
 
+// Runs the argument file holding `text`; every run records its words and
+// returns 0 when its first word after the program is "ok", else 1.
+struct FileRun {
+	std::vector<std::vector<std::string> > runs;
+	std::string err;
+	std::string path;
+	int operator()(const std::string& text) {
+		test_support::TempFile f(text);
+		path = f.path();
+		return onPath(path);
+	}
+	int onPath(const std::string& p) {
+		runs.clear();
+		const char* argv[] = {"prog", "-A", p.c_str(), "ignored", nullptr};
+		testing::internal::CaptureStderr();
+		int st = runWithArgFile(4, argv, [this](int argc, const char** a) {
+			runs.emplace_back(a, a + argc);
+			return argc > 1 && runs.back()[1] == "ok" ? 0 : 1;
+		});
+		err = testing::internal::GetCapturedStderr();
+		return st;
+	}
+};
 
 TEST(ArgFile, WithoutDashAItRunsOnceOverTheCommandLine) {
 	Recorder rec;
@@ -28,16 +52,17 @@ TEST(ArgFile, WithoutDashAItRunsOnceOverTheCommandLine) {
 	EXPECT_EQ(0, runWithArgFile(4, argv, [&](int c, const char** v) { return rec.run(c, v); },
 	                            [&] { rec.events.push_back("hook"); }));
 	EXPECT_EQ(std::vector<std::string>({"prog|-x|-A|f"}), rec.events);
+	const char* alone[] = {"prog", "-A", nullptr};
+	EXPECT_EQ(3, runWithArgFile(2, alone, [&](int argc, const char**) { return argc + 1; }));
 }
 
 TEST(ArgFile, EveryLineRunsAfterTheHookAndTheLastStatusIsReturned) {
-	test_support::TempFile lines("  a\t b   c \n\n \t\nd\n" + std::string(4095, 'x') + "\ne\n");
+	test_support::TempFile lines("  a\t b   c \n\n \t\nd\n");
 	const std::string& path = lines.path();
 	Recorder rec;
 	const char* argv[] = {"prog", "-A", path.c_str(), "ignored", nullptr};
 	EXPECT_EQ(1, runWithArgFile(4, argv, [&](int c, const char** v) { return rec.run(c, v); },
 	                            [&] { rec.events.push_back("hook"); }));
-	// The over-long line ends the reading: neither it nor "e" runs.
 	EXPECT_EQ(std::vector<std::string>({"hook", "prog|a|b|c", "hook", "prog|d"}), rec.events);
 
 	// Without a hook the lines still run.
@@ -47,6 +72,48 @@ TEST(ArgFile, EveryLineRunsAfterTheHookAndTheLastStatusIsReturned) {
 	rec.events.clear();
 	EXPECT_EQ(2, runWithArgFile(3, argv2, [&](int c, const char** v) { return rec.run(c, v); }));
 	EXPECT_EQ(std::vector<std::string>({"prog|z"}), rec.events);
+}
+
+TEST(ArgFile, QuotesAndCarriageReturnsStayInTheWords) {
+	FileRun run;
+	EXPECT_EQ(1, run("ok a b\n\t ok  c\td\nfail x \"q r\" y\r\n"));
+	const std::vector<std::vector<std::string> > want = {
+	    {"prog", "ok", "a", "b"},
+	    {"prog", "ok", "c", "d"},
+	    {"prog", "fail", "x", "\"q", "r\"", "y\r"},
+	};
+	EXPECT_EQ(want, run.runs);
+}
+
+TEST(ArgFile, StatusOfTheLastLineAndNoLinesWarns) {
+	FileRun run;
+	EXPECT_EQ(0, run("fail\nok\n"));
+	EXPECT_EQ(1, run("ok\nfail"));  // no line end after the last line
+	EXPECT_EQ(2u, run.runs.size());
+	EXPECT_EQ(0, run("\n   \n\t\n"));
+	EXPECT_TRUE(run.runs.empty());
+	EXPECT_EQ("Warning: No arg strings parsed from " + run.path + "\n", run.err);
+}
+
+TEST(ArgFile, UnopenableFileIsAnErrorNamingIt) {
+	FileRun run;
+	EXPECT_EQ(1, run.onPath("/nonexistent/args.txt"));
+	EXPECT_TRUE(run.runs.empty());
+	EXPECT_NE(std::string::npos, run.err.find("/nonexistent/args.txt")) << run.err;
+}
+
+TEST(ArgFile, TooLongLineIsAnErrorNamingItAndLaterLinesStillRun) {
+	const std::string fits = "ok " + std::string(kMaxArgLine - 3, 'x');
+	const std::string tooLong = "ok " + std::string(kMaxArgLine - 2, 'x');
+	FileRun run;
+	EXPECT_EQ(1, run(fits + "\n" + tooLong + "\n"));
+	ASSERT_EQ(1u, run.runs.size());
+	EXPECT_EQ(kMaxArgLine - 3, run.runs[0][2].size());
+	EXPECT_NE(std::string::npos, run.err.find("line 2 ")) << run.err;
+	EXPECT_EQ(0, run(tooLong + "\nok\n"));
+	ASSERT_EQ(1u, run.runs.size());
+	EXPECT_EQ("ok", run.runs[0][1]);
+	EXPECT_NE(std::string::npos, run.err.find("line 1 ")) << run.err;
 }
 
 }  // namespace

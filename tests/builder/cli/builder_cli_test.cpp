@@ -557,15 +557,15 @@ TEST_F(BuilderCli, ArgumentFileRunsEveryLineAndReturnsTheLastStatus) {
 	r = run("-A bad_then_ok.txt");
 	EXPECT_EQ(0, r.status);
 	EXPECT_TRUE(exists(path("three.5.zr2")));
-	// A line too long ends the reading before it runs.
+	// A line too long is an error naming it; the lines after it still run.
 	write("long.txt", std::string(4095, 'x') + "\n-q r.fa four\n");
 	r = run("-A long.txt");
 	EXPECT_EQ(0, r.status);
-	EXPECT_EQ("Warning: No arg strings parsed from long.txt\n", r.err);
-	EXPECT_FALSE(exists(path("four.1.zr2")));
+	EXPECT_NE(std::string::npos, r.err.find("line 1 of argument file")) << r.err;
+	EXPECT_TRUE(exists(path("four.1.zr2")));
 	r = run("-A missing.txt");
-	EXPECT_EQ(0, r.status);
-	EXPECT_EQ("Warning: No arg strings parsed from missing.txt\n", r.err);
+	EXPECT_EQ(1, r.status);
+	EXPECT_NE(std::string::npos, r.err.find("missing.txt")) << r.err;
 	// "-A" without a file is an ordinary (and unknown) option.
 	r = run("-A");
 	EXPECT_EQ(1, r.status);
