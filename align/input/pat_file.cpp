@@ -7,7 +7,7 @@
 #include "mem_tally.h"
 
 BufferedFilePatternSource::BufferedFilePatternSource(const EList<std::string>& infiles, const PatternParams& p)
-    : PatternSource(p), infiles_(infiles), filecur_(0), exhausted_(false) {
+    : PatternSource(p), infiles_(infiles), filecur_(0), fileFirstCnt_(0), exhausted_(false) {
 	assert_gt(infiles_.size(), (size_t)0);
 	errs_.resize(infiles_.size());
 	errs_.fill(false);
@@ -32,6 +32,7 @@ void BufferedFilePatternSource::open() {
 		FILE* f = (name == "-") ? stdin : fopen(name.c_str(), "rb");
 		if (f != nullptr) {
 			fb_.newFile(f);
+			fileFirstCnt_ = readCnt_;
 			return;
 		}
 		if (!errs_[filecur_]) {
@@ -92,9 +93,10 @@ bool BufferedFilePatternSource::readPair(Read&, Read&, uint64_t&, uint64_t&, boo
 	throw 1;
 }
 
-void BufferedFilePatternSource::warnRestSkipped() const {
-	std::cerr << "Warning: malformed record in read file \"" << curFile()
-	          << "\"; the rest of the file is not read" << std::endl;
+void BufferedFilePatternSource::malformedRecord() const {
+	std::cerr << "Error: record " << (readCnt_ - fileFirstCnt_ + 1) << " of read file \"" << curFile()
+	          << "\" is malformed" << std::endl;
+	throw 1;
 }
 
 void installDecimal(ReadStr& name, uint64_t n) {

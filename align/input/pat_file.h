@@ -38,9 +38,9 @@ protected:
 
 	// Name of the file being read.
 	const std::string& curFile() const { return infiles_[filecur_ == 0 ? 0 : filecur_ - 1]; }
-	// Warns that the rest of the current file is not read after a malformed
-	// record.
-	void warnRestSkipped() const;
+	// Ends the run over a record that cannot be parsed, naming the file and
+	// the record's number in it (from 1).
+	[[noreturn]] void malformedRecord() const;
 
 	// Hands out the next id.
 	void nextId(uint64_t& rdid, uint64_t& endid) { rdid = endid = readCnt_++; }
@@ -49,6 +49,7 @@ protected:
 	EList<bool> errs_;
 	size_t filecur_;
 	FileBuf fb_;
+	uint64_t fileFirstCnt_;  // readCnt_ when the current file was opened
 
 private:
 	// Opens infiles_[filecur_] or the next openable file after it; ends the

@@ -3,7 +3,7 @@
 #include <iostream>
 
 QseqPatternSource::QseqPatternSource(const EList<std::string>& infiles, const PatternParams& p)
-    : FieldPatternSource(infiles, p) {
+    : FieldPatternSource(infiles, p, true) {
 	if (intQuals_) {
 		std::cerr << "Error: integer qualities are not supported for qseq reads" << std::endl;
 		throw 1;
@@ -28,10 +28,10 @@ bool QseqPatternSource::read(Read& r, uint64_t& rdid, uint64_t& endid, bool& suc
 	done = false;
 	peekOverNewline(fb_);
 	fb_.resetLastN();
-	if (fb_.peek() < 0) return malformed(r, success, done);  // the end: nothing is lost
+	if (fb_.peek() < 0) return endOfFile(r, success, done);
 	// Fields 1-8: machine_run_lane_tile_x_y_index/readnumber.
 	for (int f = 1; f <= 8; f++) {
-		if (parseName(r, f == 1, '\t') < 0) return malformed(r, success, done);
+		if (parseName(r, f == 1, '\t') < 0) malformedRecord();
 		if (f <= 6) r.name.append('_');
 		if (f == 7) r.name.append('/');
 	}
@@ -43,7 +43,7 @@ bool QseqPatternSource::read(Read& r, uint64_t& rdid, uint64_t& endid, bool& suc
 	} else {
 		int count = 0, lastChar = 0;
 		int kept = parseSeq(r, count, trim5_, '\t');
-		if (kept < 0) return malformed(r, success, done);
+		if (kept < 0) malformedRecord();
 		parseQuals(r, count, kept, trim5_, lastChar, '\t', '\n');
 		if (lastChar != '\t') {
 			std::cerr << "Error: QSEQ with name " << r.name << " did not have tab after qualities" << std::endl;
@@ -51,7 +51,7 @@ bool QseqPatternSource::read(Read& r, uint64_t& rdid, uint64_t& endid, bool& suc
 		}
 	}
 	int c = fb_.get();
-	if (c < 0) return malformed(r, success, done);
+	if (c < 0) malformedRecord();
 	r.filter = (char)c;
 	fb_.get();
 	r.rawRecord.install(fb_.lastN(), fb_.lastNLen());

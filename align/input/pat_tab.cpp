@@ -5,11 +5,12 @@
 
 #include "qual.h"
 
-FieldPatternSource::FieldPatternSource(const EList<std::string>& infiles, const PatternParams& p)
+FieldPatternSource::FieldPatternSource(const EList<std::string>& infiles, const PatternParams& p, bool dotIsN)
     : BufferedFilePatternSource(infiles, p),
       solQuals_(p.solexaQuals),
       phred64Quals_(p.phred64Quals),
-      intQuals_(p.integerQuals) {}
+      intQuals_(p.integerQuals),
+      dotIsN_(dotIsN) {}
 
 int FieldPatternSource::parseSeq(Read& r, int& charsRead, int trim5, int upto) {
 	r.patFw.clear();
@@ -17,7 +18,7 @@ int FieldPatternSource::parseSeq(Read& r, int& charsRead, int trim5, int upto) {
 		int c = fb_.get();
 		if (c < 0 || isnewline(c)) return -1;
 		if (c == upto) break;
-		if (c == '.' || isalpha(c)) {
+		if ((c == '.' && dotIsN_) || isalpha(c)) {
 			if (charsRead >= trim5) r.patFw.append((char)(c == '.' ? 4 : readLetterCode(c)));
 			charsRead++;
 		}
@@ -65,8 +66,7 @@ int FieldPatternSource::parseQuals(Read& r, int charsRead, int keptLen, int trim
 	return n;
 }
 
-bool FieldPatternSource::malformed(Read& r, bool& success, bool& done) {
-	if (peekOverNewline(fb_) >= 0) warnRestSkipped();
+bool FieldPatternSource::endOfFile(Read& r, bool& success, bool& done) {
 	r.reset();
 	fb_.resetLastN();
 	success = false;
@@ -75,7 +75,7 @@ bool FieldPatternSource::malformed(Read& r, bool& success, bool& done) {
 }
 
 TabbedPatternSource::TabbedPatternSource(const EList<std::string>& infiles, const PatternParams& p, bool secondName)
-    : FieldPatternSource(infiles, p), hasSecondName_(secondName) {}
+    : FieldPatternSource(infiles, p, false), hasSecondName_(secondName) {}
 
 int TabbedPatternSource::parseName(Read& r, Read* r2, int upto) {
 	r.name.clear();
@@ -98,11 +98,14 @@ bool TabbedPatternSource::read(Read& r, uint64_t& rdid, uint64_t& endid, bool& s
 	r.reset();
 	success = true;
 	done = false;
-	if (fb_.peek() < 0) return malformed(r, success, done);  // the end: nothing is lost
-	int count = 0, lastChar = 0, kept;
-	if (parseName(r, nullptr, '\t') < 0 || (kept = parseSeq(r, count, trim5_, '\t')) < 0) {
-		return malformed(r, success, done);
+	if (fb_.peek() < 0) return endOfFile(r, success, done);
+	// Blank lines end the file; a line after them is an error.
+	if (isnewline(fb_.peek())) {
+		if (peekOverNewline(fb_) < 0) return endOfFile(r, success, done);
+		malformedRecord();
 	}
+	int count = 0, lastChar = 0, kept;
+	if (parseName(r, nullptr, '\t') < 0 || (kept = parseSeq(r, count, trim5_, '\t')) < 0) malformedRecord();
 	parseQuals(r, count, kept, trim5_, lastChar, '\n', -1);
 	r.rawRecord.install(fb_.lastN(), fb_.lastNLen());
 	fb_.resetLastN();
@@ -120,17 +123,14 @@ bool TabbedPatternSource::readPair(Read& ra, Read& rb, uint64_t& rdid, uint64_t&
 	}
 	if (fb_.peek() < 0) {
 		rb.reset();
-		return malformed(ra, success, done);
+		return endOfFile(ra, success, done);
 	}
 	if (intQuals_) {
 		std::cerr << "Error: integer qualities are not supported for pairs in tab-separated reads" << std::endl;
 		throw 1;
 	}
 	int count = 0, lastChar = 0, kept;
-	if (parseName(ra, &rb, '\t') < 0 || (kept = parseSeq(ra, count, trim5_, '\t')) < 0) {
-		rb.reset();
-		return malformed(ra, success, done);
-	}
+	if (parseName(ra, &rb, '\t') < 0 || (kept = parseSeq(ra, count, trim5_, '\t')) < 0) malformedRecord();
 	parseQuals(ra, count, kept, trim5_, lastChar, '\t', '\n');
 	if (lastChar == '\n' || lastChar == '\r' || lastChar < 0) {
 		rb.reset();
@@ -139,8 +139,7 @@ bool TabbedPatternSource::readPair(Read& ra, Read& rb, uint64_t& rdid, uint64_t&
 		paired = true;
 		count = 0;
 		if ((hasSecondName_ && parseName(rb, nullptr, '\t') < 0) || (kept = parseSeq(rb, count, trim5_, '\t')) < 0) {
-			rb.reset();
-			return malformed(ra, success, done);
+			malformedRecord();
 		}
 		parseQuals(rb, count, kept, trim5_, lastChar, '\n', -1);
 	}

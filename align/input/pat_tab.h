@@ -9,25 +9,27 @@
 // A file source whose records are lines of tab-separated fields.
 class FieldPatternSource : public BufferedFilePatternSource {
 public:
-	FieldPatternSource(const EList<std::string>& infiles, const PatternParams& p);
+	// dotIsN: a '.' in a sequence is the base N; otherwise it is skipped.
+	FieldPatternSource(const EList<std::string>& infiles, const PatternParams& p, bool dotIsN);
 
 protected:
-	// Reads the sequence field up to upto (taken); letters count into
-	// charsRead, '.' is N. Returns the bases kept after both trims, or -1
-	// when the line or the input ends inside the field.
+	// Reads the sequence field up to upto (taken); letters (and '.' when it
+	// stands for N) count into charsRead, every other character is skipped.
+	// Returns the bases kept after both trims, or -1 when the line or the
+	// input ends inside the field.
 	int parseSeq(Read& r, int& charsRead, int trim5, int upto);
 	// Reads the quality field after a sequence; lastChar is the last
 	// character taken. Fewer qualities than kept bases are an error; the
 	// surplus is skipped up to upto or upto2 (-1 for none).
 	int parseQuals(Read& r, int charsRead, int keptLen, int trim5, int& lastChar, int upto, int upto2);
-	// Malformed record: the rest of the file is skipped, with a warning when
-	// anything is left in it.
-	bool malformed(Read& r, bool& success, bool& done);
+	// The end of the current file: no record delivered.
+	bool endOfFile(Read& r, bool& success, bool& done);
 
 	bool solQuals_;
 	bool phred64Quals_;
 	bool intQuals_;
 	EList<std::string> qualToks_;
+	bool dotIsN_;
 };
 
 class TabbedPatternSource : public FieldPatternSource {

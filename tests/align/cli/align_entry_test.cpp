@@ -145,3 +145,100 @@ TEST_F(AlignEntry, ArgumentFileRunsEachLineWithItsOwnCommandLine) {
 	EXPECT_EQ(0, blank.status);
 	EXPECT_EQ("Warning: No arg strings parsed from blank.txt\n", blank.err);
 }
+
+namespace {
+
+struct FqRec {
+	std::string name, seq, qual;
+};
+
+// The records of a FASTQ file of four-line records, names without the '@'.
+std::vector<FqRec> fastqRecords(const std::string& path) {
+	std::vector<std::string> l = lines(readAll(path));
+	std::vector<FqRec> v;
+	for (size_t i = 0; i + 3 < l.size(); i += 4) v.push_back({l[i].substr(1), l[i + 1], l[i + 3]});
+	return v;
+}
+
+// The lines of a read file, every line with its line end.
+std::string joinLines(const std::vector<std::string>& l) {
+	std::string text;
+	for (const std::string& s : l) text += s + "\n";
+	return text;
+}
+
+}  // namespace
+
+TEST_F(AlignEntry, MalformedTabAndQseqLinesEndTheRun) {
+	// The demo's 60 pairs as tab5, tab6 and qseq lines.
+	const std::vector<FqRec> m1 = fastqRecords(kDemo + "/reads_1.fq"), m2 = fastqRecords(kDemo + "/reads_2.fq");
+	ASSERT_EQ(60u, m1.size());
+	ASSERT_EQ(60u, m2.size());
+	std::vector<std::string> tab5, tab6, qseq1, qseq2;
+	auto qseqLine = [](size_t i, int mate, const FqRec& r) {
+		return "M\t1\t2\t3\t" + std::to_string(i) + "\t5\t0\t" + std::to_string(mate) + "\t" + r.seq + "\t" + r.qual +
+		       "\t1";
+	};
+	for (size_t i = 0; i < m1.size(); i++) {
+		tab5.push_back(m1[i].name + "\t" + m1[i].seq + "\t" + m1[i].qual + "\t" + m2[i].seq + "\t" + m2[i].qual);
+		tab6.push_back(m1[i].name + "\t" + m1[i].seq + "\t" + m1[i].qual + "\t" + m2[i].name + "\t" + m2[i].seq +
+		               "\t" + m2[i].qual);
+		qseq1.push_back(qseqLine(i, 1, m1[i]));
+		qseq2.push_back(qseqLine(i, 2, m2[i]));
+	}
+	// Line 31 (index 30) damaged in each way a line can be: cut after its
+	// name, after its first sequence, or (qseq) short of its read-number field.
+	auto damaged = [](std::vector<std::string> l, const std::string& line) {
+		l[30] = line;
+		return joinLines(l);
+	};
+	writeFile(path("ok.tab5"), joinLines(tab5));
+	writeFile(path("ok.tab6"), joinLines(tab6));
+	writeFile(path("ok_1.qseq"), joinLines(qseq1));
+	writeFile(path("ok_2.qseq"), joinLines(qseq2));
+	writeFile(path("name.tab5"), damaged(tab5, "r30"));
+	writeFile(path("seq.tab6"), damaged(tab6, "r30\t" + m1[30].seq));
+	writeFile(path("mate2.tab6"), damaged(tab6, "r30\t" + m1[30].seq + "\t" + m1[30].qual + "\tr30/2\tACGT"));
+	writeFile(path("blank.tab5"), damaged(tab5, ""));
+	writeFile(path("seven.qseq"), damaged(qseq1, "M\t1\t2\t3\t30\t5\t0"));
+	writeFile(path("mate_2.qseq"), damaged(qseq2, "M\t1\t2\t3\t30\t5\t0\t2\t" + m2[30].seq));
+	// The input ends inside the last line's first sequence.
+	writeFile(path("cut.tab5"), joinLines(std::vector<std::string>(tab5.begin(), tab5.end() - 1)) +
+	                                tab5.back().substr(0, m1.back().name.size() + 21));
+
+	struct Case {
+		const char* what;
+		std::string reads;
+		std::string bad;  // the damaged file; empty: the run succeeds
+		int record;
+		size_t records;  // SAM records of a good run
+	} cases[] = {
+	    {"tab5", "--tab5 ok.tab5", "", 0, 120},
+	    {"tab6", "--tab6 ok.tab6", "", 0, 120},
+	    {"qseq mates", "--qseq -1 ok_1.qseq -2 ok_2.qseq", "", 0, 120},
+	    {"qseq unpaired", "--qseq -U ok_1.qseq", "", 0, 60},
+	    {"tab5 line cut after its name", "--tab5 name.tab5", "name.tab5", 31, 0},
+	    {"tab5 blank line between pairs", "--tab5 blank.tab5", "", 0, 118},
+	    {"tab6 line cut after its sequence", "--tab6 seq.tab6", "seq.tab6", 31, 0},
+	    {"tab6 line cut in mate 2", "--tab6 mate2.tab6", "mate2.tab6", 31, 0},
+	    {"tab5 last line cut", "--tab5 cut.tab5", "cut.tab5", 60, 0},
+	    {"qseq seven fields", "--qseq -U seven.qseq", "seven.qseq", 31, 0},
+	    {"qseq mate 2 cut", "--qseq -1 ok_1.qseq -2 mate_2.qseq", "mate_2.qseq", 31, 0},
+	};
+	for (const Case& c : cases) {
+		for (const char* threads : {"1", "3"}) {
+			Outcome r = align("-x idx -p " + std::string(threads) + " " + c.reads + " -S tab.sam");
+			const std::string what = std::string(c.what) + ", -p " + threads;
+			if (c.bad.empty()) {
+				EXPECT_EQ(0, r.status) << what << "\n" << r.err;
+				EXPECT_EQ(c.records, records(readAll(path("tab.sam"))).size()) << what;
+				EXPECT_FALSE(has(r.err, "Warning")) << what << "\n" << r.err;
+			} else {
+				EXPECT_EQ(1, r.status) << what << "\n" << r.err;
+				EXPECT_TRUE(has(r.err, "Error: record " + std::to_string(c.record) + " of read file \"" + c.bad +
+				                           "\" is malformed\n"))
+				    << what << "\n" << r.err;
+			}
+		}
+	}
+}

@@ -278,29 +278,44 @@ TEST(Tabbed, Pairs) {
 }
 
 TEST(Tabbed, FieldsAndMalformedLines) {
-	expectReads(readText(fmt(PAT_TAB5), "\tACGT\tIIII\nr\taCgNe\tIIIIIJJ\nr\tAC.GT\tABCDE\nr\t\tXYZ\nl\tA\tI"),
+	// Letters other than ACGTN are A, a '.' or any other non-letter is
+	// skipped and needs no quality, surplus qualities are ignored.
+	expectReads(readText(fmt(PAT_TAB5), "\tACGT\tIIII\nr\taCgNe\tIIIIIJJ\nr\tAC.G-T\tABCDE\nr\t\tXYZ\nl\tA\tI"),
 	            {{"0", "ACGT", "IIII"},
 	             {"r", "ACGNA", "IIIII"},
-	             {"r", "ACNGT", "ABCDE"},
+	             {"r", "ACGT", "ABCD"},
 	             {"r", "", ""},
 	             {"l", "A", "I"}},
 	            "fields");
+	expectReads(readText(fmt(PAT_TAB5), "r1\tAC.GTACGTACGTACGTACGT\tIIIIIIIIIIIIIIIIIIII\n"),
+	            {{"r1", "ACGTACGTACGTACGTACGT", "IIIIIIIIIIIIIIIIIIII"}}, "dot");
 	EXPECT_EQ(errorOfText(fmt(PAT_TAB5), "r\tACGT\t\n"),
 	          "Error: Read r has more read characters than quality values.\n");
 
-	// A blank line between unpaired lines, or a line with too few fields,
-	// ends the file with a warning naming it.
-	for (const char* text : {"a\tAC\tII\n\nb\tAC\tII\n", "a\tAC\tII\nb\tAC\nc\tAC\tII\n"}) {
-		std::string path = tmpFile(text);
-		std::vector<Got> got;
-		std::string err = stderrOf([&] { got = readAll(fmt(PAT_TAB5), {path}); });
-		EXPECT_EQ(err, "Warning: malformed record in read file \"" + path + "\"; the rest of the file is not read\n");
-		EXPECT_EQ(got.size(), 1u) << text;
+	// A blank line between unpaired lines, a line with too few fields or a
+	// last line cut inside its sequence ends the run, naming the file and
+	// the record; trailing blank lines lose nothing.
+	struct Case {
+		const char* text;
+		int record;  // 0: no error
+	} cases[] = {
+	    {"a\tAC\tII\n\nb\tAC\tII\n", 2},
+	    {"a\tAC\tII\nb\tAC\nc\tAC\tII\n", 2},
+	    {"a\tAC\tII\nb\tAC\tII\nc\tAC", 3},
+	    {"a\n", 1},
+	    {"a\tAC\tII\n\n\n", 0},
+	};
+	for (const Case& c : cases) {
+		std::string path = tmpFile(c.text);
+		if (c.record == 0) {
+			EXPECT_EQ(stderrOf([&] { readAll(fmt(PAT_TAB5), {path}); }), "") << c.text;
+		} else {
+			EXPECT_EQ(errorOf([&] { readAll(fmt(PAT_TAB5), {path}); }),
+			          "Error: record " + std::to_string(c.record) + " of read file \"" + path + "\" is malformed\n")
+			    << c.text;
+		}
 		remove(path.c_str());
 	}
-	// Trailing blank lines lose nothing and draw no warning.
-	std::string err = stderrOf([&] { readText(fmt(PAT_TAB5), "a\tAC\tII\n\n\n"); });
-	EXPECT_EQ(err, "");
 }
 
 TEST(Qseq, Lines) {
@@ -323,12 +338,15 @@ TEST(Qseq, Lines) {
 	          "Warning: read had an empty name field\n"
 	          "Warning: skipping empty QSEQ read with name 'M_1_2_3_4_5_0/1'\n");
 
-	// Too few fields: the rest of the file is skipped with a warning.
-	std::string path = tmpFile("M\t1\t2\t3\t4\t5\t0\n" "M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\n");
-	err = stderrOf([&] { got = readAll(fmt(PAT_QSEQ), {path}); });
-	EXPECT_TRUE(got.empty());
-	EXPECT_NE(err.find("Warning: malformed record in read file \"" + path + "\""), std::string::npos);
-	remove(path.c_str());
+	// Too few fields, or the input ending before the filter flag: the run
+	// ends, naming the file and the record.
+	for (const char* text : {"M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\nM\t1\t2\t3\t4\t5\t0\nM\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\n",
+	                         "M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\nM\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t"}) {
+		std::string path = tmpFile(text);
+		EXPECT_EQ(errorOf([&] { readAll(fmt(PAT_QSEQ), {path}); }),
+		          "Error: record 2 of read file \"" + path + "\" is malformed\n");
+		remove(path.c_str());
+	}
 
 	// No filter field after the qualities.
 	const std::string noTab = "Error: QSEQ with name M_1_2_3_4_5_0/1 did not have tab after qualities\n";
