@@ -19,9 +19,11 @@
 
 #include "aligner_bt.h"
 #include "checkpointer.h"
+#include "coord.h"
 #include "ds.h"
 #include "metric_sets.h"
 #include "random_source.h"
+#include "read.h"
 #include "reference.h"
 #include "scoring.h"
 #include "sse_matrix.h"
@@ -53,6 +55,14 @@ public:
 	// The next alignment of the problem, from candidates scoring at least
 	// minsc; false when the candidates are exhausted.
 	bool nextAlignment(SwResult& res, int64_t minsc, RandomSource& rnd);
+
+	// The whole read rd (qualities qu) at the one diagonal coord, without
+	// gaps, as ungapped.h describes; fetches into the aligner's reference
+	// buffers and leaves rf_ at the base facing read position 0. Needs no
+	// initRead or initRef. 1 with the alignment in res.alres, 0 for none, -1
+	// (local scoring) when several stretches reach the best score.
+	int ungappedAlign(const ReadDna& rd, const ReadStr& qu, const Coord& coord, const BitPairReference& refs,
+	                  size_t tlen, const Scoring& sc, bool ohang, int64_t minsc, SwResult& res);
 
 	// One checkpointed backtrace through the backtracer.
 	bool backtrace(int64_t escore, bool fill, bool usecp, SwResult& res, size_t& off, size_t row,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aligner_sw.h"
 #include "assert_helpers.h"
 #include "edit.h"
 #include "limit.h"
@@ -111,4 +112,14 @@ int ungappedAlign(const ReadDna& rd, const ReadStr& qu, const Coord& coord,
 	res.setRefNs(refns);
 	if (!fw) res.invertEdits();
 	return 1;
+}
+
+int SwAligner::ungappedAlign(const ReadDna& rd, const ReadStr& qu, const Coord& coord,
+                             const BitPairReference& refs, size_t tlen, const Scoring& sc, bool ohang,
+                             int64_t minsc, SwResult& res) {
+	char* rf = reinterpret_cast<char*>(rf_);
+	const int ret = ::ungappedAlign(rd, qu, coord, refs, tlen, sc, ohang, minsc, res.alres, refWords_,
+	                                refScratch_, rf);
+	rf_ = reinterpret_cast<uint8_t*>(rf);
+	return ret;
 }

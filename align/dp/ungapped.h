@@ -4,7 +4,7 @@
 // Alignment of a whole read at one fixed diagonal, without gaps: read
 // position i faces reference position coord.off() + i. End to end under a
 // monotone scheme, else the best-scoring stretch of the diagonal with the
-// rest soft-trimmed. The dynamic-programming aligner calls this with its own
+// rest soft-trimmed. SwAligner::ungappedAlign calls this with its own
 // reference buffers.
 
 #include <cstddef>

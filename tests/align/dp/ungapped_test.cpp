@@ -9,7 +9,7 @@
 #include "ref_write.h"
 #include "support/random_seq.h"
 #include "reference/ref_fixture.h"
-#include "ungapped.h"
+#include "aligner_sw.h"
 
 namespace {
 
@@ -56,15 +56,12 @@ protected:
 		rd_.patFw.installChars(bases.c_str(), bases.size());
 		rd_.qual.install(quals.c_str());
 		rd_.finalize();
-		res_.init(1, AlnScore(0, 0, 0), nullptr, 0, 0, nullptr, 0, 0, Coord(0, 0, true), 1, &pool_,
-		          -1, -1, -1, 0, -1, -1, false, 0, 0, false, 0, 0);
-		res_.reset();
+		sres_.reset();
 	}
 
 	int align(size_t refi, int64_t off, bool fw, const Scoring& sc, bool ohang, int64_t minsc) {
-		return ungappedAlign(fw ? rd_.patFw : rd_.patRc, fw ? rd_.qual : rd_.qualRev,
-		                     Coord(refi, off, fw), *ref_, seqs_[refi].size(), sc, ohang, minsc,
-		                     res_, refWords_, scratch_, rf_);
+		return sw_.ungappedAlign(fw ? rd_.patFw : rd_.patRc, fw ? rd_.qual : rd_.qualRev, Coord(refi, off, fw),
+		                         *ref_, seqs_[refi].size(), sc, ohang, minsc, sres_);
 	}
 
 	std::vector<Ed> edits() const {
@@ -81,11 +78,12 @@ protected:
 	std::unique_ptr<BitPairReference> ref_;
 	std::vector<std::vector<int> > seqs_;
 	Read rd_;
-	EditPool pool_;  // outlives res_, which returns its lists to it
-	AlnRes res_;
-	EList<uint32_t> refWords_;
-	SStringExpandable<uint32_t, 1024, 2> scratch_;
-	char* rf_ = nullptr;
+	// The aligner with its reference window in view.
+	struct Aligner : SwAligner {
+		using SwSetup::rf_;
+	} sw_;
+	SwResult sres_;
+	AlnRes& res_ = sres_.alres;
 };
 
 // What an alignment at one diagonal should be, scored position by position.
@@ -192,9 +190,9 @@ TEST_F(Ungapped, HandMadeCases) {
 	// the result is left as it was.
 	loadRef({"ACGTACGTACGTACGTACG"});
 	setUp("GGACGTACGTACGTACGTACGTT", std::string(23, 'I'));
-	rf_ = nullptr;
+	sw_.rf_ = nullptr;
 	EXPECT_EQ(0, align(0, -2, true, endToEnd(0.14), true, -100));
-	EXPECT_EQ(nullptr, rf_);
+	EXPECT_EQ(nullptr, sw_.rf_);
 	// A read wholly off the reference has nothing to align to.
 	setUp("ACGT", "IIII");
 	EXPECT_EQ(0, align(0, 30, true, endToEnd(2.0), true, -100));
