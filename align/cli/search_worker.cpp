@@ -162,17 +162,15 @@ void workerLoop(int tid) {
 				thread_rids.release(slot);
 				break;
 			}
-			// Interval merge and, in worker 1, the interval line.
-			if (intervals) {
-				if (++mergei == mergeival) {
-					cnt.mergeInto(metrics, multi);
-					mergei = 0;
-				}
+			// Interval merge and, in worker 1, the interval line: the clock is
+			// read only at the merges.
+			if (intervals && ++mergei == mergeival) {
+				cnt.mergeInto(metrics, multi);
+				mergei = 0;
 				if (tid == 1) {
 					const time_t now = time(0);
 					if (now - iTime >= metricsIval) {
-						metrics.reportInterval(multiseed_metricsOfb, metricsStderr, false, true,
-						                       nullptr);
+						metrics.reportInterval(multiseed_metricsOfb, metricsStderr, false, true, nullptr);
 						iTime = now;
 					}
 				}
