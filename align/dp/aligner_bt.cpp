@@ -91,8 +91,8 @@ void BtBranch::init(const BtBranchProblem& prob, size_t parentId, int64_t penalt
 			if (!(rdc <= 3 && rfm <= 15 && ((rfm >> rdc) & 1) != 0)) break;
 			score_st_ += bonus;
 			if (prob.usecp_ && r - 1 >= 0 && c - 1 >= 0 &&
-			    prob.cper_->isCheckpointed((size_t)(r - 1), (size_t)(c - 1))) {
-				const int64_t cp = prob.cper_->scoreTriangle((size_t)(r - 1), (size_t)(c - 1), hef);
+			    prob.cper_->keeps((size_t)(r - 1), (size_t)(c - 1), (size_t)hef)) {
+				const int64_t cp = prob.cper_->keptScore((size_t)(r - 1), (size_t)(c - 1), (size_t)hef);
 				if (cp != MIN_I64 && score_st_ + cp < prob.targ_) {
 					// No path through the next cell reaches the target.
 					curtailed_ = true;
@@ -304,8 +304,8 @@ void BtBranchTracer::addOffshoots(size_t id) {
 				const bool ext = i == 0 && b.e_.inited() && b.e_.isReadGap();
 				const int64_t pen = ext ? rdge : rdgo;
 				bool pruned = false;
-				if (prob_.usecp_ && prob_.cper_->isCheckpointed((size_t)row, (size_t)col - 1)) {
-					const int64_t cp = prob_.cper_->scoreTriangle((size_t)row, (size_t)col - 1, CP_H);
+				if (prob_.usecp_ && prob_.cper_->keeps((size_t)row, (size_t)col - 1, CP_H)) {
+					const int64_t cp = prob_.cper_->keptScore((size_t)row, (size_t)col - 1, CP_H);
 					pruned = cp == MIN_I64 || cp + (rdgo - rdge) + score - pen < prob_.targ_;
 				}
 				if (!pruned && score - pen >= floor && score - pen + bonus >= prob_.targ_) {
@@ -318,8 +318,8 @@ void BtBranchTracer::addOffshoots(size_t id) {
 				const bool ext = i == 0 && b.e_.inited() && b.e_.isRefGap();
 				const int64_t pen = ext ? rfge : rfgo;
 				bool pruned = false;
-				if (prob_.usecp_ && prob_.cper_->isCheckpointed((size_t)row - 1, (size_t)col)) {
-					const int64_t cp = prob_.cper_->scoreTriangle((size_t)row - 1, (size_t)col, CP_H);
+				if (prob_.usecp_ && prob_.cper_->keeps((size_t)row - 1, (size_t)col, CP_H)) {
+					const int64_t cp = prob_.cper_->keptScore((size_t)row - 1, (size_t)col, CP_H);
 					pruned = cp == MIN_I64 || cp + (rfgo - rfge) + score - pen < prob_.targ_;
 				}
 				if (!pruned && score - pen >= floor && score - pen + bonus >= prob_.targ_) {

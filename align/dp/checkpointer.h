@@ -80,6 +80,21 @@ public:
 	// Score of kind hef of a cell on a kept row (H or F) or a kept column.
 	int64_t scoreSquare(size_t row, size_t col, size_t hef) const;
 
+	// Whether the checkpoints hold the score of kind hef of a cell of the
+	// filled columns, in the mode they were stored in: a cell of a kept
+	// anti-diagonal (triangles), or of a kept column or, for H and F, of a
+	// kept row (squares).
+	bool keeps(size_t row, size_t col, size_t hef) const {
+		if (doTri_) return isCheckpointed(row, col);
+		if (row >= nrow_ || col < locol_ || col > hicol_) return false;
+		return (col & lomask_) == lomask_ || ((row & lomask_) == lomask_ && hef != CP_E);
+	}
+
+	// A score that keeps() vouches for, from the store of the mode.
+	int64_t keptScore(size_t row, size_t col, size_t hef) const {
+		return doTri_ ? scoreTriangle(row, col, hef) : scoreSquare(row, col, hef);
+	}
+
 	// Score from the full copy; v is the vector kind (0 E, 1 F, 2 H).
 	int64_t debugCell(size_t row, size_t col, size_t v) const;
 

@@ -513,6 +513,64 @@ TEST(BtBranchTracer, BranchModeFindsTheGappedPath) {
 	}
 }
 
+// Branch mode over both kinds of checkpoints, with and without pruning by
+// them, on random problems: every kept H score the pruning reads is the
+// scalar DP's, and every alignment found is a valid path of the
+// candidate's score, which is the scalar DP's score of the cell.
+TEST(BtBranchTracer, BranchModeInBothCheckpointModes) {
+	std::mt19937 rng(21);
+	size_t found[2][2] = {{0, 0}, {0, 0}};
+	for (int i = 0; i < 24; i++) {
+		const bool local = i % 2 == 0;
+		Problem p = randomProblem(rng, 20, 48, 70);
+		Scoring sc = scheme(local ? 2 : 0, Gaps{5, 3, 5, 3, 2});
+		Oracle o(p, sc, local, 8);
+		const int64_t minsc = local ? std::max<int64_t>(o.best() - 6, 1) : o.best() - 6;
+		for (bool tri : {true, false}) {
+			for (bool usecp : {false, true}) {
+				SCOPED_TRACE("problem " + std::to_string(i) + (tri ? " triangles" : " squares") +
+				             (usecp ? " pruned" : ""));
+				DpRun run(p, sc, minsc, true, false, 1, 2, tri);
+				RandomSource rnd;
+				rnd.init(5);
+				int64_t best = 0;
+				if (!run.al->align(rnd, best)) continue;
+				const Checkpointer& cp = run.al->checkpointer();
+				ASSERT_EQ(tri, cp.triangle());
+				size_t kept = 0;
+				for (size_t r = 0; r < p.nrow(); r++) {
+					for (size_t c = cp.locol(); c <= cp.hicol(); c++) {
+						if (!cp.keeps(r, c, CP_H)) continue;
+						kept++;
+						const int64_t want = o.h(r, c) <= kNegInf / 2 ? MIN_I64 : o.h(r, c);
+						ASSERT_EQ(want, cp.keptScore(r, c, CP_H)) << r << "," << c;
+					}
+				}
+				EXPECT_GT(kept, 0u);
+				const EList<DpBtCandidate>& cands = run.al->candidates();
+				for (size_t k = 0; k < cands.size() && k < 3; k++) {
+					const DpBtCandidate c = cands[k];
+					ASSERT_EQ(o.h(c.row, c.col), c.score);
+					SwResult res;
+					size_t off = 0, niter = 0;
+					if (!run.al->backtrace(c.score, false, usecp, res, off, c.row, c.col, 500, niter, rnd)) {
+						continue;
+					}
+					found[tri][usecp]++;
+					EXPECT_EQ(c.score, res.alres.score().score());
+					AlnCheck chk = checkAlignment(p, sc, res.alres, true, off);
+					EXPECT_TRUE(chk.ok) << chk.why;
+					EXPECT_EQ(c.score, chk.score);
+					EXPECT_EQ(c.col, chk.lastCol);
+				}
+			}
+		}
+	}
+	for (bool tri : {true, false}) {
+		for (bool usecp : {false, true}) EXPECT_GT(found[tri][usecp], 0u) << tri << usecp;
+	}
+}
+
 TEST(Checkpointer, KeptCellsAndLaneConversions) {
 	Checkpointer cp;
 	// Interval 2: every anti-diagonal is kept.
