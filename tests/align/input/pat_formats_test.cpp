@@ -278,11 +278,12 @@ TEST(Tabbed, Pairs) {
 }
 
 TEST(Tabbed, FieldsAndMalformedLines) {
-	// Letters other than ACGTN are A, a '.' or any other non-letter is
-	// skipped and needs no quality, surplus qualities are ignored.
-	expectReads(readText(fmt(PAT_TAB5), "\tACGT\tIIII\nr\taCgNe\tIIIIIJJ\nr\tAC.G-T\tABCDE\nr\t\tXYZ\nl\tA\tI"),
+	// IUPAC letters are N and other letters A; a '.' or any other
+	// non-letter is skipped and needs no quality; surplus qualities are
+	// ignored.
+	expectReads(readText(fmt(PAT_TAB5), "\tACGT\tIIII\nr\taCgNeR\tIIIIIIJ\nr\tAC.G-T\tABCDE\nr\t\tXYZ\nl\tA\tI"),
 	            {{"0", "ACGT", "IIII"},
-	             {"r", "ACGNA", "IIIII"},
+	             {"r", "ACGNAN", "IIIIII"},
 	             {"r", "ACGT", "ABCD"},
 	             {"r", "", ""},
 	             {"l", "A", "I"}},
