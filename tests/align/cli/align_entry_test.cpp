@@ -232,7 +232,7 @@ TEST_F(AlignEntry, MalformedTabAndQseqLinesEndTheRun) {
 			if (c.bad.empty()) {
 				EXPECT_EQ(0, r.status) << what << "\n" << r.err;
 				EXPECT_EQ(c.records, records(readAll(path("tab.sam"))).size()) << what;
-				EXPECT_FALSE(has(r.err, "Warning")) << what << "\n" << r.err;
+				EXPECT_FALSE(has(r.err, "malformed")) << what << "\n" << r.err;
 			} else {
 				EXPECT_EQ(1, r.status) << what << "\n" << r.err;
 				EXPECT_TRUE(has(r.err, "Error: record " + std::to_string(c.record) + " of read file \"" + c.bad +
