@@ -149,6 +149,31 @@ TEST_F(SpliceDBTest, SmallestReadIdAndFileOrigin) {
 	EXPECT_EQ(1u, db->size(1));
 }
 
+TEST_F(SpliceDBTest, LearnedJunctionsServeReadsByTheReadIdRule) {
+	auto db = makeDB();
+	add(*db, 0, 1000, true, 100, {spl(50, 30)}, 200);
+	readText(*db, "chr1\t2000\t2500\t+\n");
+	bool found = false;
+	const SpliceSite learned = lookup(*db, 0, 1049, 1080, true, true, &found);
+	ASSERT_TRUE(found);
+	const SpliceSite file = lookup(*db, 0, 2000, 2500, true, true, &found);
+	ASSERT_TRUE(found);
+	struct Case {
+		bool on;
+		uint64_t distance, rdid;
+		bool learnedUsable;
+	} cases[] = {
+	    {true, 0, 199, false},    {true, 0, 200, true},     // as built: distance 0
+	    {true, 1000, 1199, false}, {true, 1000, 1200, true},
+	    {false, 0, 1000000, false},                          // off: collected only
+	};
+	for (const Case& c : cases) {
+		db->useLearned(c.on, c.distance);
+		EXPECT_EQ(c.learnedUsable, db->usable(learned, c.rdid)) << c.distance << " " << c.rdid;
+		EXPECT_TRUE(db->usable(file, 0)) << c.distance;  // files always
+	}
+}
+
 TEST_F(SpliceDBTest, ExactLookupAndStrandVariants) {
 	auto db = makeDB();
 	add(*db, 0, 1000, true, 100, {spl(50, 30, SPL_UNKNOWN)}, 1);
