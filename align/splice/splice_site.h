@@ -158,9 +158,9 @@ public:
 	// file (novel tells the novel-site file from the known-site file and
 	// changes nothing). Stops, with one warning naming fname and the line,
 	// at the first record that cannot be read. Records whose reference is
-	// not in the index, or whose coordinates do not fit it (left >= right,
-	// right past the reference's end), are skipped and counted in one
-	// warning naming fname. Main thread only.
+	// not in the index, or whose coordinates do not fit it (no intron base
+	// between left and right, right past the reference's end), are skipped
+	// and counted in one warning naming fname. Main thread only.
 	void read(std::istream& in, bool novel, const std::string& fname = "splice-site input");
 
 	// Writes every junction as "name\tleft\tright\tstrand", references in

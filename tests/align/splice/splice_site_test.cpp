@@ -198,8 +198,8 @@ TEST_F(SpliceDBTest, ExactLookupAndStrandVariants) {
 
 TEST_F(SpliceDBTest, InclusiveWindows) {
 	auto db = makeDB();
-	// Junctions with right at 984..1016 and left one below.
-	for (uint32_t x = 984; x <= 1016; x++) readText(*db, "chr1 " + std::to_string(x - 1) + " " +
+	// Junctions with right at 984..1017 and left two below (one-base introns).
+	for (uint32_t x = 984; x <= 1017; x++) readText(*db, "chr1 " + std::to_string(x - 2) + " " +
 	                                                     std::to_string(x) + " +\n");
 	std::vector<Key> l = leftSites(*db, 0, 1000, 16);
 	ASSERT_EQ(16u, l.size());
