@@ -7,6 +7,7 @@
 #include "aligner_opts.h"
 #include "metrics.h"
 #include "search_worker.h"
+#include "splice_site.h"
 #include "threads.h"
 #include "timer.h"
 
@@ -37,6 +38,9 @@ void multiseedSearch(const Scoring& sc, PairedPatternSource& patsrc, AlnSink& ms
 	{
 		Timer _t(std::cerr, "Multiseed full-index search: ", timing != 0);
 		thread_rids.init((size_t)n, (n != 1 && useTempSpliceSite) ? (uint64_t)n * 1000 : 0);
+		// Learned junctions serve the search only with temporary splice
+		// sites on, and then at the read distance that the wait keeps.
+		if (ssdb != nullptr) ssdb->useLearned(useTempSpliceSite, thread_rids.distance());
 		workerError.clear();
 		std::vector<std::unique_ptr<tthread::thread> > threads;
 		threads.reserve((size_t)n);

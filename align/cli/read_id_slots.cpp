@@ -11,10 +11,12 @@ void ReadIdSlots::init(size_t n, uint64_t dist) {
 }
 
 bool ReadIdSlots::mayAlign(size_t self, uint64_t rdid) const {
-	if (dist_ == 0 || rdid <= dist_) return true;
-	const uint64_t bound = rdid - dist_;
+	// Reads below D use no learned site, so they need not wait.
+	if (dist_ == 0 || rdid < dist_) return true;
+	// The newest read whose sites rdid may use; it must be finished.
+	const uint64_t newestUsed = rdid - dist_;
 	for (size_t i = 0; i < n_; i++) {
-		if (i != self && held(i) < bound) return false;
+		if (i != self && held(i) <= newestUsed) return false;
 	}
 	return true;
 }

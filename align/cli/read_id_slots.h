@@ -1,10 +1,10 @@
 #ifndef TOVRA_READ_ID_SLOTS_H_
 #define TOVRA_READ_ID_SLOTS_H_
 
-// The read-distance rule of the workers: a read with id r is aligned only
-// after every read with an id below r - D has been finished, so that a read
-// sees the splice sites learned from reads at least D older whatever the
-// timing of the threads.
+// The read-distance rule of the workers: a read with id r may use the splice
+// sites learned from reads with ids up to r - D, so it is aligned only after
+// every read with an id up to r - D has been finished; what a read sees is
+// then the same whatever the timing of the threads.
 //
 // Each worker owns one slot holding the id of the read it holds (taken, not
 // yet finished), or kIdle. A slot is set in the same critical section that
@@ -46,7 +46,7 @@ public:
 	void release(size_t i) { slots_[i].store(kIdle, std::memory_order_release); }
 	uint64_t held(size_t i) const { return slots_[i].load(std::memory_order_acquire); }
 
-	// True when every read more than D below rdid is finished, as far as the
+	// True when every read at least D below rdid is finished, as far as the
 	// other workers' slots tell.
 	bool mayAlign(size_t self, uint64_t rdid) const;
 

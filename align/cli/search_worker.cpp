@@ -93,7 +93,7 @@ void workerLoop(int tid) {
 	std::unique_ptr<Mapq> bmapq(new_mapq(mapqv, scoreMin, sc));
 	// The collector keeps copies of alignments whose edit lists come from the
 	// spliced aligner's pool, so it must go first: it is declared after.
-	SplicedAligner<> splicedAligner(ebwtFw, thread_rids.distance(), no_spliced_alignment);
+	SplicedAligner<> splicedAligner(ebwtFw, no_spliced_alignment);
 	splicedAligner.setMateOrientation(gMate1fw, gMate2fw);
 	AlnSinkWrap msinkwrap(*multiseed_msink, rp, *bmapq, (size_t)tid);
 	SwAligner sw;

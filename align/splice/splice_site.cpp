@@ -36,6 +36,8 @@ SpliceSiteDB::SpliceSiteDB(const BitPairReference& refs, const EList<std::string
       _poolLists(kSpliceSiteCat),
       _writeOn(write),
       _readOn(read),
+      _learnedOn(true),
+      _learnedDist(0),
       _refLocks(kSpliceSiteCat),
       _multiThreaded(threadSafe) {
 	// The counts come from two index files; a mismatch is bad input.

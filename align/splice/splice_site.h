@@ -124,8 +124,22 @@ public:
 	bool addSpliceSite(const Read& rd, const AlnRes& res, uint32_t minAnchorLen);
 
 	// Exact lookup of all five position fields; copies the stored record
-	// into ss when found.
+	// into ss when found. Whether the read at hand may use it is usable's.
 	bool getSpliceSite(SpliceSite& ss) const;
+
+	// Which junctions a read may use: those read from files always; those
+	// learned during the run, when learned is on, once the reads that
+	// produced them are at least distance ids older than the read, so that
+	// the worker threads' timing never decides; none when learned is off
+	// (they are then only collected for the output file). On with distance
+	// 0 when built; set before the workers start.
+	void useLearned(bool learned, uint64_t distance) {
+		_learnedOn = learned;
+		_learnedDist = distance;
+	}
+	bool usable(const SpliceSite& site, uint64_t rdid) const {
+		return site._fromFile || (_learnedOn && site._minReadId + _learnedDist <= rdid);
+	}
 
 	// Appends the junctions of ref whose right lies in [left-range+1, left],
 	// by (right, left, fw first, canonical first).
@@ -144,9 +158,9 @@ public:
 	// file (novel tells the novel-site file from the known-site file and
 	// changes nothing). Stops, with one warning naming fname and the line,
 	// at the first record that cannot be read. Records whose reference is
-	// not in the index, or whose coordinates do not fit it (left >= right,
-	// right past the reference's end), are skipped and counted in one
-	// warning naming fname. Main thread only.
+	// not in the index, or whose coordinates do not fit it (no intron base
+	// between left and right, right past the reference's end), are skipped
+	// and counted in one warning naming fname. Main thread only.
 	void read(std::istream& in, bool novel, const std::string& fname = "splice-site input");
 
 	// Writes every junction as "name\tleft\tright\tstrand", references in
@@ -184,6 +198,8 @@ private:
 	ELList<Pool*> _poolLists;      // pages of both trees of a reference
 	bool _writeOn;
 	bool _readOn;
+	bool _learnedOn;
+	uint64_t _learnedDist;
 	mutable EList<tthread::fast_mutex> _refLocks;
 	bool _multiThreaded;
 };

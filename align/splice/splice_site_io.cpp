@@ -82,7 +82,8 @@ void SpliceSiteDB::read(std::istream& in, bool novel, const std::string& fname) 
 			break;
 		}
 		auto it = refIdx.find(fields[0]);
-		if (it == refIdx.end() || left >= right || right >= _refLens[it->second]) {
+		// An intron holds at least one base: right > left + 1.
+		if (it == refIdx.end() || (uint64_t)left + 1 >= right || right >= _refLens[it->second]) {
 			skipped++;
 			continue;
 		}

@@ -143,7 +143,7 @@ public:
 
 	// Score from the edits and the splice rules; sets _score and
 	// _splicescore, or returns GENOME_HIT_REJECTED leaving both unchanged.
-	// Splices found in ssdb are exempt unless skipKnownLookup.
+	// Splices found in ssdb that rd may use are exempt unless skipKnownLookup.
 	int64_t calculateScore(const Read& rd, const SpliceSiteDB& ssdb, const Scoring& sc,
 	                       index_t minK_local, const BitPairReference& ref,
 	                       bool skipKnownLookup);

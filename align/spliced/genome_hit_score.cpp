@@ -4,7 +4,8 @@
 // intron-length limit that grows with the anchor, and, when canonical, a
 // junction probability that grows with the intron length; its short side
 // must be free of other edits and of soft trimming. Junctions found in the
-// splice-site database are exempt from the rules and from the penalty.
+// splice-site database that the read may use (SpliceSiteDB::usable) are
+// exempt from the rules and from the penalty.
 
 #include "genome_hit.h"
 
@@ -82,7 +83,7 @@ int64_t GenomeHit<index_t>::calculateScore(const Read& rd, const SpliceSiteDB& s
 			if (!skipKnownLookup) {
 				SpliceSite ss(_tidx, left, right, e.splDir == SPL_UNKNOWN || e.splDir == SPL_FW,
 				              e.splDir != SPL_UNKNOWN);
-				known = ssdb.getSpliceSite(ss);
+				known = ssdb.getSpliceSite(ss) && ssdb.usable(ss, rd.rdid);
 			}
 			if (!known) {
 				const bool canonical = e.splDir != SPL_UNKNOWN;

@@ -70,14 +70,6 @@ void SplicedAligner<index_t, local_index_t>::recur(const ClosingCall& c, const T
 }
 
 template <typename index_t, typename local_index_t>
-bool SplicedAligner<index_t, local_index_t>::siteUsable(const SpliceSite& site,
-                                                        const Read& rd) const {
-	// A site learned during the run only once its reads are old enough that
-	// every worker has finished them; sites from files always.
-	return site._fromFile || site._minReadId + _thread_rids_mindist <= rd.rdid;
-}
-
-template <typename index_t, typename local_index_t>
 void SplicedAligner<index_t, local_index_t>::knownSiteStage(const ClosingCall& c,
                                                             const TGenomeHit& hit, index_t hitoff,
                                                             index_t, index_t dep, bool left) {
@@ -104,7 +96,7 @@ void SplicedAligner<index_t, local_index_t>::knownSiteStage(const ClosingCall& c
 	TGenomeHit tempHit;
 	for (size_t i = 0; i < sites.size(); i++) {
 		const SpliceSite& site = sites[i];
-		if (!siteUsable(site, rd)) continue;
+		if (!c.ssdb.usable(site, rd.rdid)) continue;
 		// A site must describe an intron inside the reference; the database
 		// refuses others when it reads them, this keeps any from making a hit.
 		const int64_t sl = site.left(), sr = site.right();
@@ -219,8 +211,6 @@ template void SplicedAligner<uint32_t, uint16_t>::hybridSearch_recur(
 template int64_t SplicedAligner<uint32_t, uint16_t>::closingBar(const ClosingCall&) const;
 template void SplicedAligner<uint32_t, uint16_t>::recur(const ClosingCall&, const TGenomeHit&,
                                                         uint32_t, uint32_t, uint32_t);
-template bool SplicedAligner<uint32_t, uint16_t>::siteUsable(const SpliceSite&,
-                                                             const Read&) const;
 template void SplicedAligner<uint32_t, uint16_t>::knownSiteStage(const ClosingCall&,
                                                                  const TGenomeHit&, uint32_t,
                                                                  uint32_t, uint32_t, bool);

@@ -58,8 +58,7 @@ public:
 	typedef GenomeHit<index_t> TGenomeHit;
 
 	// _minK from the global text length; _minK_local is 8.
-	SplicedAligner(const Ebwt<index_t>& ebwt, uint64_t thread_rids_mindist,
-	               bool no_spliced_alignment);
+	SplicedAligner(const Ebwt<index_t>& ebwt, bool no_spliced_alignment);
 
 	SplicedAligner(const SplicedAligner&) = delete;
 	SplicedAligner& operator=(const SplicedAligner&) = delete;
@@ -275,8 +274,6 @@ private:
 	           index_t dep);
 	// Recurses on a joined hit with the window its end calls for.
 	void recurJoined(const ClosingCall& c, const TGenomeHit& joined, bool left, index_t dep);
-	// Whether a splice site may be used for read rd (learned-site rule).
-	bool siteUsable(const SpliceSite& site, const Read& rd) const;
 	void knownSiteStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
 	                    index_t hitlen, index_t dep, bool left);
 	// True when the call ends here: the end closed with success, or the
@@ -347,7 +344,6 @@ public:
 
 	EList<TGenomeHit> _hits_searched[2];
 
-	uint64_t _thread_rids_mindist;
 	bool _no_spliced_alignment;
 	// Expected mate orientations (setMateOrientation).
 	bool _mate1fw = true;

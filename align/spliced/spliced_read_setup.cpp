@@ -5,7 +5,6 @@
 
 template <typename index_t, typename local_index_t>
 SplicedAligner<index_t, local_index_t>::SplicedAligner(const Ebwt<index_t>& ebwt,
-                                                       uint64_t thread_rids_mindist,
                                                        bool no_spliced_alignment)
     : _paired(false),
       _rightendonly(false),
@@ -15,7 +14,6 @@ SplicedAligner<index_t, local_index_t>::SplicedAligner(const Ebwt<index_t>& ebwt
       _minK(0),
       _minK_local(8),
       _max_localindexatts(0),
-      _thread_rids_mindist(thread_rids_mindist),
       _no_spliced_alignment(no_spliced_alignment) {
 	_rds[0] = _rds[1] = nullptr;
 	for (int m = 0; m < 2; m++) {
@@ -72,7 +70,7 @@ void SplicedAligner<index_t, local_index_t>::initRead(const Read* rd, bool nofw,
 	_hits_searched[0].clear();
 }
 
-template SplicedAligner<uint32_t, uint16_t>::SplicedAligner(const Ebwt<uint32_t>&, uint64_t, bool);
+template SplicedAligner<uint32_t, uint16_t>::SplicedAligner(const Ebwt<uint32_t>&, bool);
 template void SplicedAligner<uint32_t, uint16_t>::initReads(const Read* const[2], const bool[2],
                                                             const bool[2], const int64_t[2],
                                                             const int64_t[2]);

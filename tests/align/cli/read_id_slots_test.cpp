@@ -1,5 +1,5 @@
 // The read-distance rule: the guarantee (a read is aligned only after every
-// read more than D below it was finished) checked against a ledger of
+// read at least D below it was finished) checked against a ledger of
 // finished ids, and liveness where the rule as first written stalled:
 // skipped and dropped reads, a late or early-exiting worker, the stop flag.
 #include <gtest/gtest.h>
@@ -14,17 +14,21 @@
 #include "threads.h"
 
 TEST(ReadIdSlots, MayAlignLooksOnlyAtOtherHeldIds) {
+	// Read r may use the sites of reads up to r - D: none of them may still
+	// be held by another worker, r - D itself included.
 	ReadIdSlots s;
 	s.init(3, 10);
 	EXPECT_TRUE(s.mayAlign(0, 1000));  // all idle
 	s.hold(1, 5);
-	EXPECT_TRUE(s.mayAlign(0, 15));   // 5 is not below 15 - 10
-	EXPECT_FALSE(s.mayAlign(0, 16));  // 5 is below 6
+	EXPECT_TRUE(s.mayAlign(0, 14));   // 5 is above 14 - 10
+	EXPECT_FALSE(s.mayAlign(0, 15));  // 15 uses the sites of 5
+	EXPECT_FALSE(s.mayAlign(0, 16));
 	EXPECT_TRUE(s.mayAlign(1, 16));   // a worker never waits on itself
-	EXPECT_TRUE(s.mayAlign(0, 10));   // ids up to D never wait
 	s.release(1);
 	EXPECT_TRUE(s.mayAlign(0, 16));
 	s.hold(2, 0);
+	EXPECT_TRUE(s.mayAlign(0, 9));    // ids below D use no learned site
+	EXPECT_FALSE(s.mayAlign(0, 10));  // 10 uses the sites of 0
 	EXPECT_FALSE(s.mayAlign(0, 11));
 	ReadIdSlots none;
 	none.init(2, 0);
@@ -95,8 +99,8 @@ void worker(void* p) {
 		const bool skip = r.skipMod != 0 && id % r.skipMod != 0;
 		if (!skip) {
 			ASSERT_TRUE(r.slots.waitFor(w->self, id));
-			// Every id more than d below must be finished by now.
-			for (uint64_t j = 0; j + d < id; j++) {
+			// Every id at least d below must be finished by now.
+			for (uint64_t j = 0; j + d <= id; j++) {
 				if (!r.finished[j].load(std::memory_order_acquire)) r.violations++;
 			}
 			r.aligned++;

@@ -38,12 +38,13 @@ TEST_F(SpliceDBTest, SkippedRecordsAndWhitespace) {
 	    {"repeated record kept once", "chr1 5 9 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n"},
 	    {"empty file", "", ""},
 	    {"blank lines", "\n\n  \t\n\r\n", ""},
-	    {"no newline at the end", "chr1 5 9 +\nchr2 7 8 -", "chr1\t5\t9\t+\nchr2\t7\t8\t-\n"},
-	    {"fields across lines and CRLF", "chr1\r\n5   9\t.\r\nchr1 3 4 +\r\n",
-	     "chr1\t3\t4\t+\nchr1\t5\t9\t.\n"},
+	    {"no newline at the end", "chr1 5 9 +\nchr2 7 9 -", "chr1\t5\t9\t+\nchr2\t7\t9\t-\n"},
+	    {"fields across lines and CRLF", "chr1\r\n5   9\t.\r\nchr1 3 5 +\r\n",
+	     "chr1\t3\t5\t+\nchr1\t5\t9\t.\n"},
 	    {"order within a reference", "chr1 500 900 -\nchr1 500 900 +\nchr1 100 2000 .\n",
 	     "chr1\t100\t2000\t.\nchr1\t500\t900\t+\nchr1\t500\t900\t-\n"},
-	    {"references in index order", "chr2 1 5 +\nchr1 9 10 +\n", "chr1\t9\t10\t+\nchr2\t1\t5\t+\n"},
+	    {"references in index order", "chr2 1 5 +\nchr1 9 11 +\n", "chr1\t9\t11\t+\nchr2\t1\t5\t+\n"},
+	    {"one-base intron", "chr1 9 11 +\n", "chr1\t9\t11\t+\n"},
 	    {"right at the last position", "chr1 10 4999 +\n", "chr1\t10\t4999\t+\n"},
 	};
 	for (const Case& c : cases) {
@@ -65,10 +66,12 @@ TEST_F(SpliceDBTest, RecordsThatDoNotFitAreCountedInOneWarning) {
 	};
 	const std::vector<Case> cases = {
 	    {"unknown reference", "chrX 1 2 +\nchr1 5 9 +\n", "chr1\t5\t9\t+\n", "skipped 1 "},
-	    {"names are case-sensitive", "CHR1 1 2 +\n", "", "skipped 1 "},
+	    {"names are case-sensitive", "CHR1 1 5 +\n", "", "skipped 1 "},
 	    {"the name is matched only up to its blank", "chr 3 1 2\n", "", "skipped 1 "},
 	    {"left above right", "chr1 900 100 +\n", "", "skipped 1 "},
 	    {"left equal to right", "chr1 900 900 +\n", "", "skipped 1 "},
+	    {"empty intron: right just after left", "chr1 900 901 +\nchr1 900 902 +\n",
+	     "chr1\t900\t902\t+\n", "skipped 1 "},
 	    {"right at the reference's end", "chr2 10 5000 +\nchr2 10 20 -\n", "chr2\t10\t20\t-\n",
 	     "skipped 1 "},
 	    {"all ones", "chr1 4294967295 4294967295 +\n", "", "skipped 1 "},
@@ -112,14 +115,14 @@ TEST_F(SpliceDBTest, UnreadableRecordStopsWithOneWarning) {
 		const char* line;
 	};
 	const std::vector<Case> cases = {
-	    {"left not a number", "chr1 1 2 +\nchr1 3 4 +\nchr1 abc 6 +\nchr1 7 8 +\n",
-	     "chr1\t1\t2\t+\nchr1\t3\t4\t+\n", "line 3 "},
-	    {"right negative", "chr1 1 2 +\n\nchr1 5 -6 +\nchr1 7 8 +\n", "chr1\t1\t2\t+\n",
+	    {"left not a number", "chr1 1 5 +\nchr1 3 7 +\nchr1 abc 6 +\nchr1 7 8 +\n",
+	     "chr1\t1\t5\t+\nchr1\t3\t7\t+\n", "line 3 "},
+	    {"right negative", "chr1 1 5 +\n\nchr1 5 -6 +\nchr1 7 8 +\n", "chr1\t1\t5\t+\n",
 	     "line 3 "},
 	    {"coordinate past 32 bits", "chr1 4294967296 5 +\n", "", "line 1 "},
 	    {"trailing junk after digits", "chr1 12x 5 +\n", "", "line 1 "},
-	    {"record cut short at the end", "chr1 1 2 +\nchr1 3\n", "chr1\t1\t2\t+\n", "line 2 "},
-	    {"binary bytes", std::string("chr1 1 2 +\n\x01\xff\x00 7 8 +\n", 19), "chr1\t1\t2\t+\n",
+	    {"record cut short at the end", "chr1 1 5 +\nchr1 3\n", "chr1\t1\t5\t+\n", "line 2 "},
+	    {"binary bytes", std::string("chr1 1 5 +\n\x01\xff\x00 7 8 +\n", 19), "chr1\t1\t5\t+\n",
 	     "line 2 "},
 	};
 	for (const Case& c : cases) {

@@ -149,6 +149,31 @@ TEST_F(SpliceDBTest, SmallestReadIdAndFileOrigin) {
 	EXPECT_EQ(1u, db->size(1));
 }
 
+TEST_F(SpliceDBTest, LearnedJunctionsServeReadsByTheReadIdRule) {
+	auto db = makeDB();
+	add(*db, 0, 1000, true, 100, {spl(50, 30)}, 200);
+	readText(*db, "chr1\t2000\t2500\t+\n");
+	bool found = false;
+	const SpliceSite learned = lookup(*db, 0, 1049, 1080, true, true, &found);
+	ASSERT_TRUE(found);
+	const SpliceSite file = lookup(*db, 0, 2000, 2500, true, true, &found);
+	ASSERT_TRUE(found);
+	struct Case {
+		bool on;
+		uint64_t distance, rdid;
+		bool learnedUsable;
+	} cases[] = {
+	    {true, 0, 199, false},    {true, 0, 200, true},     // as built: distance 0
+	    {true, 1000, 1199, false}, {true, 1000, 1200, true},
+	    {false, 0, 1000000, false},                          // off: collected only
+	};
+	for (const Case& c : cases) {
+		db->useLearned(c.on, c.distance);
+		EXPECT_EQ(c.learnedUsable, db->usable(learned, c.rdid)) << c.distance << " " << c.rdid;
+		EXPECT_TRUE(db->usable(file, 0)) << c.distance;  // files always
+	}
+}
+
 TEST_F(SpliceDBTest, ExactLookupAndStrandVariants) {
 	auto db = makeDB();
 	add(*db, 0, 1000, true, 100, {spl(50, 30, SPL_UNKNOWN)}, 1);
@@ -173,8 +198,8 @@ TEST_F(SpliceDBTest, ExactLookupAndStrandVariants) {
 
 TEST_F(SpliceDBTest, InclusiveWindows) {
 	auto db = makeDB();
-	// Junctions with right at 984..1016 and left one below.
-	for (uint32_t x = 984; x <= 1016; x++) readText(*db, "chr1 " + std::to_string(x - 1) + " " +
+	// Junctions with right at 984..1017 and left two below (one-base introns).
+	for (uint32_t x = 984; x <= 1017; x++) readText(*db, "chr1 " + std::to_string(x - 2) + " " +
 	                                                     std::to_string(x) + " +\n");
 	std::vector<Key> l = leftSites(*db, 0, 1000, 16);
 	ASSERT_EQ(16u, l.size());

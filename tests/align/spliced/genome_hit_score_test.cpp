@@ -202,3 +202,44 @@ TEST_F(HitScoring, KnownSitesAreExemptUnlessTheLookupIsSkipped) {
 	h.init(true, 0, 100, 0, 0, 0, 10, sv_, &ed, 0, 0.0);
 	EXPECT_EQ(-sc_.readGapOpen(), h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
 }
+
+TEST_F(HitScoring, LearnedSitesAreExemptOnlyForReadsTheyMayServe) {
+	// The junction of the test above, learned from read 50 instead of read
+	// from a file: it exempts a splice only under the database's read-id
+	// rule, so a read never leans on a junction of a read still in flight.
+	SpliceSiteDB db(genome_->ref(), genome_->names(), false, true, true);
+	{
+		Read teacher;
+		makeRead(teacher, std::string(100, 'A'));
+		teacher.rdid = 50;
+		EditList ed = editList({spliceEdit(6, 500)});
+		EditPool pool;
+		AlnRes res;
+		res.init(100, AlnScore(0, 0, 0, 0), &ed, 0, ed.size(), nullptr, 0, 0, Coord(0, 10, true),
+		         100000, &pool, -1, -1, -1, 0, -1, -1, false, 0, 0, false, 0, 0);
+		ASSERT_TRUE(db.addSpliceSite(teacher, res, 1));
+	}
+	struct Case {
+		bool learned;
+		uint64_t distance, rdid;
+		int64_t score;
+	};
+	const Case cases[] = {
+	    {true, 0, 50, 0},
+	    {true, 1000, 1049, GENOME_HIT_REJECTED},
+	    {true, 1000, 1050, 0},
+	    {false, 0, 5000, GENOME_HIT_REJECTED},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE("learned " + std::to_string(c.learned) + " distance " +
+		             std::to_string(c.distance) + " read " + std::to_string(c.rdid));
+		db.useLearned(c.learned, c.distance);
+		Read rd;
+		makeRead(rd, std::string(100, 'A'));
+		rd.rdid = c.rdid;
+		EditList ed = editList({spliceEdit(6, 500)});
+		Hit h;
+		h.init(true, 0, 100, 0, 0, 0, 10, sv_, &ed, 0, 0.0);
+		EXPECT_EQ(c.score, h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
+	}
+}

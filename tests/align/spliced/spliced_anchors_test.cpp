@@ -95,7 +95,7 @@ protected:
 
 	static IndexedGenome* genome_;
 	// A fresh aligner per test: every test leaves the memory tally as it found it.
-	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), 0, false)};
+	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), false)};
 	static std::string *p3_, *p4_;
 	static std::vector<std::string>* segs_;
 	Read rd_;
@@ -266,7 +266,7 @@ TEST(AnchorDamage, UnresolvableRowDropsTheRange) {
 		if (row != 0) cycling = r;
 	}
 	ASSERT_NE(0u, cycling);
-	Aligner al(e, 0, false);
+	Aligner al(e, false);
 	SearchCounters ctr;
 	EList<Coord> coords;
 	coords.push_back(Coord(0, 1, true));

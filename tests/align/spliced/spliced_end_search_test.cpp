@@ -86,7 +86,7 @@ protected:
 	}
 
 	static IndexedGenome* genome_;
-	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), 0, false)};
+	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), false)};
 	SearchCounters ctr_;
 };
 IndexedGenome* EndSearchTest::genome_ = nullptr;

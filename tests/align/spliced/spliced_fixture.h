@@ -277,6 +277,8 @@ struct RunOptions {
 	double minConst = -18.0, minCoeff = 0.0;  // minimum score L,const,coeff
 	int64_t khits = 5;
 	bool local = false;  // local mode: match bonus 2, minimum G,0,10
+	// The database's rule on junctions learned during the run.
+	bool learnedSites = true;
 	uint64_t threadRidsMindist = 0;
 };
 
@@ -297,6 +299,7 @@ public:
 		sc_.reset(new Scoring(o.local ? 2 : 0, COST_MODEL_QUALITY, 6, 2, scoreMin_, nCeil, COST_MODEL_CONSTANT, 1,
 		                      false, 5, 5, 3, 3, 4, 0, 3, &intron));
 		ssdb_.reset(new SpliceSiteDB(*l.ref, l.names, false, true, true));
+		ssdb_->useLearned(o.learnedSites, o.threadRidsMindist);
 		if (!o.knownSites.empty()) {
 			std::istringstream in(o.knownSites);
 			ssdb_->read(in, false);
@@ -318,7 +321,7 @@ public:
 		rp_.reset(new ReportingParams(o.khits, 0, 0, false, true, true));
 		mapq_.reset(new_mapq(2, scoreMin_, *sc_));
 		wrap_.reset(new AlnSinkWrap(*sink_, *rp_, *mapq_, 1));
-		al_.reset(new SplicedAligner<>(*l.hier, o.threadRidsMindist, o.noSpliced));
+		al_.reset(new SplicedAligner<>(*l.hier, o.noSpliced));
 		al_->setMateOrientation(o.mate1fw, o.mate2fw);
 	}
 

@@ -48,7 +48,7 @@ protected:
 
 	static IndexedGenome* genome_;
 	// A fresh aligner per test: every test leaves the memory tally as it found it.
-	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), 0, false)};
+	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), false)};
 	static std::string *s24_, *s13_, *s12_;
 };
 IndexedGenome* PartialSearchTest::genome_ = nullptr;

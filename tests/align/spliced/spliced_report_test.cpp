@@ -149,7 +149,7 @@ protected:
 	static IndexedGenome* genome_;
 	Scoring sc_ = defaultScoring();
 	// The aligner before the collector: kept results borrow its edit pool.
-	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), 0, false)};
+	std::unique_ptr<Aligner> al_{new Aligner(genome_->global(), false)};
 	EList<std::string> names_;
 	EList<size_t> lens_;
 	std::string path_;

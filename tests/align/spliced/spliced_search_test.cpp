@@ -216,7 +216,8 @@ TEST(SplicedSearch, RepetitiveAndEmptyReadsFinish) {
 }
 
 // A junction learned from a reported alignment is used by a later read only
-// when that read is at least the read-id distance younger.
+// when that read is at least the read-id distance younger, and never when
+// learned junctions are off (they are then only collected).
 TEST(SplicedSearch, LearnedJunctionsWaitForTheReadIdDistance) {
 	const sfx::Genome& G = sfx::genome();
 	const Gene& g = G.gene("C");
@@ -224,13 +225,17 @@ TEST(SplicedSearch, LearnedJunctionsWaitForTheReadIdDistance) {
 	const SimRead teacher = sfx::simRead(G, g, j - 40, kReadLen, false);
 	const SimRead shortLeft = sfx::simRead(G, g, j - 5, kReadLen, false);
 	struct Case {
+		bool learned;
 		uint64_t mindist, id;
 		bool spliced;
 	};
-	const Case cases[] = {{1000, 1099, false}, {1000, 1100, true}, {0, 101, true}};
+	const Case cases[] = {{true, 1000, 1099, false}, {true, 1000, 1100, true},
+	                      {true, 0, 101, true}, {false, 0, 5000, false}};
 	for (const Case& c : cases) {
-		SCOPED_TRACE("distance " + std::to_string(c.mindist) + " id " + std::to_string(c.id));
+		SCOPED_TRACE("learned " + std::to_string(c.learned) + " distance " +
+		             std::to_string(c.mindist) + " id " + std::to_string(c.id));
 		RunOptions o;
+		o.learnedSites = c.learned;
 		o.threadRidsMindist = c.mindist;
 		Harness h(o);
 		h.nextReadId(100);

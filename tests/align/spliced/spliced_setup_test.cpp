@@ -17,7 +17,7 @@ TEST(SplicedSetup, MinKIsTheBase4DigitsOfTheGenomeLength) {
 	for (const auto& c : cases) {
 		Ebwt<uint32_t> e;
 		e._eh._len = c.first;
-		Aligner al(e, 0, false);
+		Aligner al(e, false);
 		EXPECT_EQ(c.second, al.minK()) << c.first;
 		EXPECT_EQ(8u, al.minK_local());
 	}
@@ -26,8 +26,7 @@ TEST(SplicedSetup, MinKIsTheBase4DigitsOfTheGenomeLength) {
 TEST(SplicedSetup, SingleReadAndPair) {
 	Ebwt<uint32_t> e;
 	e._eh._len = 1000;
-	Aligner al(e, 3000, true);
-	EXPECT_EQ(3000u, al._thread_rids_mindist);
+	Aligner al(e, true);
 	EXPECT_TRUE(al._no_spliced_alignment);
 	Read r1, r2;
 	makeRead(r1, std::string(40, 'A'));
