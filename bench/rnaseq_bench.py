@@ -11,6 +11,7 @@ shortest exon piece of the read, per aligner).
 
 Usage: bench/rnaseq_bench.py [--workdir DIR] [--bases N] [--pairs N]
                               [--threads 1,8] [--no-peers] [--no-install]
+                              [--known-sites] [--keep-sam]
 """
 
 import argparse
@@ -119,10 +120,13 @@ class Tovra(Aligner):
         self.idx = os.path.join(self.dir, "idx")
         return timed([os.path.join(self.bins, "tovra-build"), "-q", fasta, self.idx], "build", self.dir)
 
-    def align(self, r1, r2, threads):
-        cmd = [os.path.join(self.bins, "tovra-align"), "-p", str(threads), "-x", self.idx, "-S", self.sam_path(threads)]
+    def align(self, r1, r2, threads, sites=None):
+        tag = "t%d" % threads + ("_sites" if sites else "")
+        cmd = [os.path.join(self.bins, "tovra-align"), "-p", str(threads), "-x", self.idx, "-S",
+               os.path.join(self.dir, tag + ".sam")]
         cmd += ["-1", r1, "-2", r2] if r2 else ["-U", r1]
-        return timed(cmd, "t%d" % threads, self.dir)
+        cmd += ["--known-splicesite-infile", sites] if sites else []
+        return timed(cmd, tag, self.dir)
 
 
 class Star(Aligner):
@@ -283,6 +287,16 @@ def evaluate(bins, data, sam):
     return ev
 
 
+def write_sites(introns, path):
+    """Writes the designed introns as a splice-site file: last exon base and first exon base after, 0-based."""
+    with open(introns) as src, open(path, "w") as out:
+        for line in src:
+            if line.startswith("#") or not line.strip():
+                continue
+            ref, first, last, strand = line.split("\t")[:4]
+            out.write("%s\t%d\t%d\t%s\n" % (ref, int(first) - 2, int(last), strand))
+
+
 def pct(x):
     return "%.1f" % (100.0 * x)
 
@@ -298,6 +312,9 @@ def table(results, threads, reads):
         row = [r["name"] + (" (%d threads)" % r["index_threads"] if r["index_threads"] > 1 else ""),
                "%.1f" % r["build"][0], "%.0f" % r["build"][1]]
         for t in threads:
+            if t not in r["runs"]:
+                row += ["-", "-"]
+                continue
             wall, rss = r["runs"][t][:2]
             row += ["%.0f" % (reads / wall / t), "%.0f" % rss]
         e = r["eval"]
@@ -309,12 +326,20 @@ def table(results, threads, reads):
     notes = []
     for r in results:
         for t in threads:
+            if t not in r["runs"]:
+                continue
             wall, _, cpu = r["runs"][t]
             use = cpu / wall if wall > 0 else 0.0
             notes.append("%s @%d: %.0f%% CPU, %.0f reads per CPU-second%s" %
                          (r["name"], t, 100 * use, reads / cpu if cpu > 0 else 0,
                           " (got %.1f of %d threads: machine busy)" % (use, t) if use < 0.8 * t else ""))
-    return "\n".join(lines) + "\n\n" + "\n".join("- " + n for n in notes)
+    pieces = ["| aligner | " + " | ".join("%s b (%d reads)" % (p, results[0]["eval"].get("piece_%s_reads" % p, 0))
+                                          for p in PIECES) + " |", "|" + "---|" * (len(PIECES) + 1)]
+    for r in results:
+        pieces.append("| " + r["name"] + " | " +
+                      " | ".join(pct(r["eval"].get("piece_%s_correct" % p, 0.0)) for p in PIECES) + " |")
+    return ("\n".join(lines) + "\n\n" + "\n".join("- " + n for n in notes) +
+            "\n\nReads placed correctly (%) by the shortest exon piece of the read:\n\n" + "\n".join(pieces))
 
 
 def main():
@@ -331,6 +356,8 @@ def main():
     ap.add_argument("--no-tovra", action="store_true", help="run the peers only")
     ap.add_argument("--no-install", action="store_true", help="do not install missing packages")
     ap.add_argument("--keep-sam", action="store_true", help="keep the SAM of every run")
+    ap.add_argument("--known-sites", action="store_true",
+                    help="also align with tovra-align given every designed junction as a known splice site")
     args = ap.parse_args()
     threads = sorted(set(int(t) for t in args.threads.split(",")))
     os.makedirs(args.workdir, exist_ok=True)
@@ -375,6 +402,18 @@ def main():
         with open(os.path.join(a.dir, "result.json"), "w") as f:
             json.dump(res, f)
         log("%s: %s" % (a.name, res))
+        if cls is Tovra and args.known_sites:
+            sites = os.path.join(data, "sites.txt")
+            write_sites(os.path.join(data, "introns.tsv"), sites)
+            t = max(threads)
+            known = {"name": a.name + " + known sites", "runs": {t: a.align(r1, r2, t, sites)}, "data": settings,
+                     "build": res["build"], "index_threads": a.index_threads}
+            sam = os.path.join(a.dir, "t%d_sites.sam" % t)
+            known["eval"] = evaluate(bench_bins, data, sam)
+            if not args.keep_sam:
+                os.remove(sam)
+            results.append(known)
+            log("%s: %s" % (known["name"], known))
     # Aligners left out of this run keep the figures of their last run on the same data.
     for cls in [Tovra, Star, Subjunc]:
         cached = os.path.join(args.workdir, cls.name, "result.json")
@@ -384,7 +423,7 @@ def main():
             if res.get("data") == settings and all(len(res["runs"].get(t, [])) == 3 for t in threads):
                 log("%s: figures of the earlier run in %s" % (cls.name, cached))
                 results.append(res)
-    order = [Tovra.name, Star.name, Subjunc.name]
+    order = [Tovra.name, Tovra.name + " + known sites", Star.name, Subjunc.name]
     results.sort(key=lambda r: order.index(r["name"]))
     if not results:
         sys.exit("no aligner ran")

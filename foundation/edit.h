@@ -46,6 +46,7 @@ struct Edit {
 		chr = qchr = type = 0;
 		splLen = 0;
 		splDir = SPL_UNKNOWN;
+		knownSpl = false;
 	}
 
 	// With chrsAsChars false, ch and qc are base codes 0-4 stored as letters.
@@ -55,6 +56,7 @@ struct Edit {
 		type = (uint8_t)ty;
 		splLen = 0;
 		splDir = SPL_UNKNOWN;
+		knownSpl = false;
 		pos = po;
 		pos2 = (qc == '-') ? (0xffffffffu >> 1) : 0xffffffffu;
 		if (!chrsAsChars) {
@@ -97,7 +99,7 @@ struct Edit {
 		return qchr < o.qchr;
 	}
 
-	// Every field but the flank words.
+	// Every field but the flank words and the known-site mark.
 	bool operator==(const Edit& o) const {
 		assert(inited());
 		return pos == o.pos && pos2 == o.pos2 && chr == o.chr && qchr == o.qchr &&
@@ -149,6 +151,7 @@ struct Edit {
 	uint32_t pos2;           // tie-break: 0x7fffffff read gap, else 0xffffffff
 	uint32_t splLen;         // splice: intron length; 0 otherwise
 	uint8_t splDir;          // splice: SPL_*; SPL_UNKNOWN otherwise
+	bool knownSpl;           // splice: found in the splice-site database; rescoring keeps it exempt
 	uint32_t donorFlank;     // splice: 9 bases, 2 bits each, first base highest
 	uint32_t acceptorFlank;  // splice: 15 bases, 2 bits each, first base highest
 

@@ -75,7 +75,8 @@ void SplicedAligner<index_t, local_index_t>::recurJoined(const ClosingCall& c,
 }
 
 template <typename index_t, typename local_index_t>
-bool SplicedAligner<index_t, local_index_t>::localIndexStage(const ClosingCall& c,
+typename SplicedAligner<index_t, local_index_t>::LocalStageEnd
+SplicedAligner<index_t, local_index_t>::localIndexStage(const ClosingCall& c,
                                                              const TGenomeHit& hit,
                                                              index_t hitoff, index_t hitlen,
                                                              index_t dep, bool left) {
@@ -93,7 +94,7 @@ bool SplicedAligner<index_t, local_index_t>::localIndexStage(const ClosingCall& 
 	TGenomeHit joined;
 	while (!success && tried < MAX_LOCAL_INDEXES) {
 		tried++;
-		if (c.him.localindexatts >= _max_localindexatts) return true;
+		if (c.him.localindexatts >= _max_localindexatts) return LOCAL_BUDGET_SPENT;
 		if (tried == 2) {
 			lebwt = lebwt == nullptr ? nullptr
 			                         : (left ? c.ebwtFw.prevLocalEbwt(lebwt)
@@ -176,7 +177,7 @@ bool SplicedAligner<index_t, local_index_t>::localIndexStage(const ClosingCall& 
 			}
 		}
 	}
-	return success;
+	return success ? LOCAL_SUCCESS : LOCAL_UNCLOSED;
 }
 
 template <typename index_t, typename local_index_t>
@@ -224,9 +225,9 @@ template bool SplicedAligner<uint32_t, uint16_t>::tryCandidate(const ClosingCall
                                                                TGenomeHit&, bool&);
 template void SplicedAligner<uint32_t, uint16_t>::recurJoined(const ClosingCall&,
                                                               const TGenomeHit&, bool, uint32_t);
-template bool SplicedAligner<uint32_t, uint16_t>::localIndexStage(const ClosingCall&,
-                                                                  const TGenomeHit&, uint32_t,
-                                                                  uint32_t, uint32_t, bool);
+template SplicedAligner<uint32_t, uint16_t>::LocalStageEnd
+SplicedAligner<uint32_t, uint16_t>::localIndexStage(const ClosingCall&, const TGenomeHit&,
+                                                    uint32_t, uint32_t, uint32_t, bool);
 template void SplicedAligner<uint32_t, uint16_t>::globalIndexStage(const ClosingCall&,
                                                                    const TGenomeHit&, uint32_t,
                                                                    uint32_t, uint32_t, bool);

@@ -134,7 +134,7 @@ public:
 	// Grows the hit without gaps into the reference on its left and right,
 	// at most leftext / rightext bases (0xFFFFFFFF: as far as the read
 	// allows) with at most max_mm mismatches per side, then rescores it
-	// without splice-site lookups. leftext and rightext come back as the
+	// without splice-site lookups (splices marked known stay exempt). leftext and rightext come back as the
 	// bases added. True when a base was added. minsc and minK_local, prm and
 	// rnd do not change the result.
 	bool extend(const Read& rd, const BitPairReference& ref, const SpliceSiteDB& ssdb,
@@ -143,7 +143,9 @@ public:
 
 	// Score from the edits and the splice rules; sets _score and
 	// _splicescore, or returns GENOME_HIT_REJECTED leaving both unchanged.
-	// Splices found in ssdb that rd may use are exempt unless skipKnownLookup.
+	// Splices found in ssdb that rd may use (SpliceSiteDB::usable) are exempt
+	// and marked known (Edit::knownSpl); skipKnownLookup asks ssdb nothing,
+	// but splices marked by an earlier lookup stay exempt.
 	int64_t calculateScore(const Read& rd, const SpliceSiteDB& ssdb, const Scoring& sc,
 	                       index_t minK_local, const BitPairReference& ref,
 	                       bool skipKnownLookup);

@@ -5,7 +5,7 @@
 // junction probability that grows with the intron length; its short side
 // must be free of other edits and of soft trimming. Junctions found in the
 // splice-site database that the read may use (SpliceSiteDB::usable) are
-// exempt from the rules and from the penalty.
+// exempt from the rules and from the penalty, and stay so once found.
 
 #include "genome_hit.h"
 
@@ -56,7 +56,7 @@ int64_t GenomeHit<index_t>::calculateScore(const Read& rd, const SpliceSiteDB& s
                                            const BitPairReference& /*ref*/,
                                            bool skipKnownLookup) {
 	assert(inited());
-	const EditList& ed = *_edits;
+	EditList& ed = *_edits;
 	const index_t L = (index_t)rd.length();
 	index_t t = _toff;
 	int64_t s = 0;
@@ -79,11 +79,15 @@ int64_t GenomeHit<index_t>::calculateScore(const Read& rd, const SpliceSiteDB& s
 		} else if (e.isSpliced()) {
 			const index_t left = t + e.pos - 1;
 			const index_t right = left + e.splLen + 1;
-			bool known = false;
-			if (!skipKnownLookup) {
+			// A splice once found in the database stays known: rescoring
+			// without the lookup (extension, later joins) must not judge it
+			// again as a new one.
+			bool known = e.knownSpl;
+			if (!known && !skipKnownLookup) {
 				SpliceSite ss(_tidx, left, right, e.splDir == SPL_UNKNOWN || e.splDir == SPL_FW,
 				              e.splDir != SPL_UNKNOWN);
 				known = ssdb.getSpliceSite(ss) && ssdb.usable(ss, rd.rdid);
+				ed[i].knownSpl = known;
 			}
 			if (!known) {
 				const bool canonical = e.splDir != SPL_UNKNOWN;

@@ -52,8 +52,11 @@ void SplicedAligner<index_t, local_index_t>::hybridSearch_recur(
 	const bool left = hitoff > 0 && (hitoff + hitlen == rdlen || 2 * hitoff < rdlen - hitlen);
 	ClosingCall call(sc, ebwtFw, ebwtBw, ref, swa, ssdb, rdi, wlm, prm, swm, him, rnd, sink);
 	knownSiteStage(call, hit, hitoff, hitlen, dep, left);
-	if (localIndexStage(call, hit, hitoff, hitlen, dep, left)) return;
-	globalIndexStage(call, hit, hitoff, hitlen, dep, left);
+	// A spent local-index budget ends the index stages only: the soft clip
+	// and the extension of the last stage search no index.
+	const LocalStageEnd local = localIndexStage(call, hit, hitoff, hitlen, dep, left);
+	if (local == LOCAL_SUCCESS) return;
+	if (local == LOCAL_UNCLOSED) globalIndexStage(call, hit, hitoff, hitlen, dep, left);
 	lastStage(call, hit, hitoff, hitlen, dep, left);
 }
 

@@ -276,10 +276,12 @@ private:
 	void recurJoined(const ClosingCall& c, const TGenomeHit& joined, bool left, index_t dep);
 	void knownSiteStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
 	                    index_t hitlen, index_t dep, bool left);
-	// True when the call ends here: the end closed with success, or the
-	// local-index budget is spent.
-	bool localIndexStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
-	                     index_t hitlen, index_t dep, bool left);
+	// How the local-index stage ended: the end closed with success (the call
+	// ends), the local-index budget spent (the index stages end, the last
+	// stage still runs), or neither.
+	enum LocalStageEnd { LOCAL_SUCCESS, LOCAL_BUDGET_SPENT, LOCAL_UNCLOSED };
+	LocalStageEnd localIndexStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
+	                              index_t hitlen, index_t dep, bool left);
 	void globalIndexStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
 	                      index_t hitlen, index_t dep, bool left);
 	void lastStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff, index_t hitlen,

@@ -6,8 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,8 +63,9 @@ protected:
 		run("rm -rf " + shellQuoted(dir_));
 	}
 
-	// Simulates the reads, aligns them with 2 threads and scores the SAM.
-	static EvalReport alignAndScore(const ReadParams& rp, const std::string& tag) {
+	// Simulates the reads, aligns them with 2 threads (and the options in
+	// extra) and scores the SAM, which stays in dir_ as <tag>.sam.
+	static EvalReport alignAndScore(const ReadParams& rp, const std::string& tag, const std::string& extra = "") {
 		EXPECT_EQ(buildStatus_, 0) << tail(dir_ + "/build.log");
 		const SimReads reads = simulateReads(*genome_, rp);
 		std::string in;
@@ -75,7 +80,7 @@ protected:
 		const std::string sam = dir_ + "/" + tag + ".sam";
 		const std::string log = dir_ + "/" + tag + ".log";
 		const std::string cmd = shellQuoted(std::string(TOVRA_BIN_DIR) + "/tovra-align") + " -p 2 -x " + shellQuoted(dir_ + "/idx") +
-		                        in + " -S " + shellQuoted(sam) + " 2>" + shellQuoted(log);
+		                        in + extra + " -S " + shellQuoted(sam) + " 2>" + shellQuoted(log);
 		EXPECT_EQ(run(cmd), 0) << cmd << "\n" << tail(log);
 		SamEvaluator ev(truthRecords(*genome_, reads), truthIntrons(*genome_));
 		ev.addFile(sam);
@@ -83,6 +88,33 @@ protected:
 		std::cout << "[" << tag << "]\n";
 		printReport(std::cout, r);
 		return r;
+	}
+
+	// Writes every designed junction of the genome as a splice-site file:
+	// the last exon base and the first one after the intron, 0-based.
+	static std::string writeSiteFile() {
+		const std::string path = dir_ + "/sites.txt";
+		std::ofstream out(path);
+		for (const TruthIntron& in : truthIntrons(*genome_)) {
+			out << in.ref << '\t' << in.first - 2 << '\t' << in.last << '\t' << (in.minus ? '-' : '+') << '\n';
+		}
+		return path;
+	}
+
+	// Names of the reads whose primary record of <tag>.sam is aligned.
+	static std::set<std::string> alignedReads(const std::string& tag) {
+		std::set<std::string> names;
+		std::ifstream in(dir_ + "/" + tag + ".sam");
+		std::string line;
+		while (std::getline(in, line)) {
+			if (line.empty() || line[0] == '@') continue;
+			std::istringstream f(line);
+			std::string name;
+			int flag = 0;
+			f >> name >> flag;
+			if ((flag & 0x904) == 0) names.insert(name);
+		}
+		return names;
 	}
 
 	static std::string dir_;
@@ -141,4 +173,25 @@ TEST_F(AlignAccuracy, PairedReads) {
 	ASSERT_EQ(r.reads, 2 * rp.count);
 	checkFloors(r);
 	EXPECT_GE((double)r.pairsCorrect / (double)r.pairs, kPairsFloor);
+}
+
+// Giving the true junctions as known sites only ever helps: no read that
+// aligns without the site file is unaligned with it.
+TEST_F(AlignAccuracy, KnownSitesNeverCostAnAlignment) {
+	ReadParams rp;
+	rp.seed = 33;
+	rp.count = 10000;
+	const EvalReport plain = alignAndScore(rp, "plain");
+	const EvalReport known = alignAndScore(rp, "known", " --known-splicesite-infile " + shellQuoted(writeSiteFile()));
+	ASSERT_EQ(plain.reads, rp.count);
+	ASSERT_EQ(known.reads, rp.count);
+	const std::set<std::string> before = alignedReads("plain"), after = alignedReads("known");
+	std::vector<std::string> lost;
+	for (const std::string& n : before) {
+		if (!after.count(n)) lost.push_back(n);
+	}
+	std::cout << "aligned without / with known sites: " << before.size() << " / " << after.size() << "\n";
+	EXPECT_TRUE(lost.empty()) << lost.size() << " reads lost their alignment, the first "
+	                           << (lost.empty() ? std::string() : lost.front());
+	checkFloors(known);
 }

@@ -185,25 +185,29 @@ TEST_F(HitExtension, ReferenceEndsAndStrandsAndNs) {
 	}
 }
 
-TEST_F(HitExtension, SpliceBreakingTheAnchorRulesScoresRejected) {
+TEST_F(HitExtension, SpliceBreakingTheAnchorRulesScoresRejectedUnlessFoundKnown) {
 	// A hit g[300..306) + intron + g[406..450): the 6-base left side breaks the
-	// anchor rule; extension rescores without lookups, so a known site does
-	// not help.
+	// anchor rule. Extension rescores without lookups: a splice that is a
+	// known site but was never looked up is judged as new; one an earlier
+	// lookup found stays exempt.
 	std::string read = g().substr(300, 6) + g().substr(406, 44);
 	Read rd;
 	makeRead(rd, read);
 	SpliceSiteDB db(genome_->ref(), genome_->names(), false, true, true);
 	std::istringstream sites("g\t305\t406\t+\n");
 	db.read(sites, false);
-	EditList ed;
-	ed.push_back(Edit(6, 0, 0, EDIT_TYPE_SPL, 100, SPL_FW, false));
-	Hit h;
-	h.init(true, 0, 30, 0, 0, 0, 300, sv_, &ed, 0, 0.0);
-	EXPECT_EQ(0, h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
-	uint32_t left = 0, right = 0xffffffffu;
-	EXPECT_TRUE(h.extend(rd, genome_->ref(), db, prm_, sc_, -100, rnd_, 8, left, right, 0));
-	EXPECT_EQ(20u, right);
-	EXPECT_EQ(GENOME_HIT_REJECTED, h.score());
+	for (bool lookedUp : {false, true}) {
+		SCOPED_TRACE(lookedUp ? "found by a lookup" : "never looked up");
+		EditList ed;
+		ed.push_back(Edit(6, 0, 0, EDIT_TYPE_SPL, 100, SPL_FW, false));
+		Hit h;
+		h.init(true, 0, 30, 0, 0, 0, 300, sv_, &ed, 0, 0.0);
+		if (lookedUp) EXPECT_EQ(0, h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
+		uint32_t left = 0, right = 0xffffffffu;
+		EXPECT_TRUE(h.extend(rd, genome_->ref(), db, prm_, sc_, -100, rnd_, 8, left, right, 0));
+		EXPECT_EQ(20u, right);
+		EXPECT_EQ(lookedUp ? 0 : GENOME_HIT_REJECTED, h.score());
+	}
 }
 
 TEST_F(HitExtension, AgreesWithNaiveExtension) {

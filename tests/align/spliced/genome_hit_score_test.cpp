@@ -243,3 +243,56 @@ TEST_F(HitScoring, LearnedSitesAreExemptOnlyForReadsTheyMayServe) {
 		EXPECT_EQ(c.score, h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
 	}
 }
+
+// A splice the lookup found stays known: rescoring without the lookup, after
+// an extension or a join that closes the other end, neither applies the
+// anchor rules to it nor charges it. Both sides: the known junction with its
+// short side on the right (the other end closed on the left) and its mirror.
+TEST_F(HitScoring, AKnownSpliceStaysKnownThroughRescoringWithoutLookup) {
+	Read rd;
+	makeRead(rd, std::string(100, 'A'));
+	// Anchor 6 on either side of a 500-base intron: rejected as a new splice.
+	SpliceSiteDB db(genome_->ref(), genome_->names(), false, true, true);
+	std::istringstream sites("chrA\t15\t516\t+\nchrA\t103\t604\t+\n");
+	db.read(sites, false);
+	PerReadMetrics prm;
+	RandomSource rnd;
+	const uint32_t ALL = 0xffffffffu;
+	for (bool shortRight : {true, false}) {
+		SCOPED_TRACE(shortRight ? "short side on the right" : "short side on the left");
+		// The part of the read beside the known junction, 10 bases short of
+		// the read's other end.
+		EditList ed;
+		ed.push_back(spliceEdit(shortRight ? 84 : 6, 500, SPL_FW, 0, 0));
+		Hit h;
+		h.init(true, shortRight ? 10 : 0, 90, 0, 0, 0, shortRight ? 20 : 10, sv_, &ed, 0, 0.0);
+		ASSERT_EQ(0, h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
+		Hit unmarked(h);
+		unmarked.edits()[0].knownSpl = false;
+		EXPECT_EQ(GENOME_HIT_REJECTED, unmarked.calculateScore(rd, db, sc_, 8, genome_->ref(), true));
+		EXPECT_EQ(0, h.calculateScore(rd, db, sc_, 8, genome_->ref(), true));
+
+		// Extension of the other end.
+		Hit ext(h);
+		uint32_t left = shortRight ? ALL : 0, right = shortRight ? 0 : ALL;
+		EXPECT_TRUE(ext.extend(rd, genome_->ref(), db, prm, sc_, -100, rnd, 8, left, right, 0));
+		EXPECT_EQ(0u, ext.rdoff());
+		EXPECT_EQ(100u, ext.len());
+		EXPECT_EQ(0, ext.score());
+
+		// A join of the other end, rescored without the lookup.
+		Hit piece;
+		if (shortRight) {
+			piece.init(true, 0, 10, 0, 0, 0, 10, sv_, nullptr, 0, 0.0);
+			ASSERT_TRUE(piece.combineWith(h, rd, genome_->ref(), db, sc_, -100, rnd, 8, 7, 14, true, false));
+			EXPECT_EQ(0, piece.score());
+			EXPECT_EQ(100u, piece.len());
+		} else {
+			Hit joined(h);
+			piece.init(true, 90, 10, 0, 0, 0, 10 + 90 + 500, sv_, nullptr, 0, 0.0);
+			ASSERT_TRUE(joined.combineWith(piece, rd, genome_->ref(), db, sc_, -100, rnd, 8, 7, 14, true, false));
+			EXPECT_EQ(0, joined.score());
+			EXPECT_EQ(100u, joined.len());
+		}
+	}
+}

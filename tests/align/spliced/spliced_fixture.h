@@ -388,6 +388,14 @@ public:
 		                  true, true, rnd_, rmet_, prm_, *sc_, true, false);
 	}
 
+	// Closes the ends of hit, an alignment of part of the current single
+	// read, as a top-level call of the recursive search.
+	void closeHit(const GenomeHit<uint32_t>& hit) {
+		Loaded& l = loaded();
+		al_->hybridSearch_recur(*sc_, *l.hier, nullptr, *l.ref, noDpAligner(), *ssdb_, 0, hit,
+		                        hit.rdoff(), hit.len(), wlm_, prm_, swm_, him_, rnd_, *wrap_, 0);
+	}
+
 	bool pairReads() {
 		Loaded& l = loaded();
 		return al_->pairReads(*sc_, *l.hier, nullptr, *l.ref, wlm_, prm_, him_, rnd_, *wrap_);

@@ -390,6 +390,40 @@ TEST(SplicedSearch, ShortEndsAreClippedLongerOnesExtended) {
 	}
 }
 
+// A spent local-index budget ends the index stages only: the soft clip and
+// the mismatch extension of the last stage still close the ends, on either
+// side.
+TEST(SplicedSearch, SpentLocalIndexBudgetStillClipsAndExtends) {
+	const sfx::Genome& G = sfx::genome();
+	struct Case {
+		uint32_t mm;            // mismatch position
+		uint32_t rdoff, len;    // the hit, short of the mismatch
+		const char* cigar;
+	};
+	const Case cases[] = {{95, 0, 95, "95M5S"}, {4, 5, 95, "5S95M"}, {90, 0, 90, "100M"}, {8, 9, 91, "100M"}};
+	Harness h;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		const Case& c = cases[i];
+		const uint32_t off = 70000 + 1000 * (uint32_t)i;
+		std::string s = G.seqs[1].substr(off, kReadLen);
+		s[c.mm] = s[c.mm] == 'A' ? 'C' : 'A';
+		h.beginSingle("b" + std::to_string(i), s);
+		SplicedAligner<>& al = h.aligner();
+		GenomeHit<uint32_t> hit;
+		hit.init(true, c.rdoff, c.len, 0, 0, 1, off + c.rdoff, al._sharedVars, nullptr, 0, 0.0);
+		al._max_localindexatts = h.him().localindexatts;
+		h.closeHit(hit);
+		h.finish();
+	}
+	const auto recs = h.records();
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		SCOPED_TRACE("mismatch at " + std::to_string(cases[i].mm));
+		const SamRec* r = primary(recs, "b" + std::to_string(i));
+		ASSERT_NE(nullptr, r);
+		EXPECT_EQ(cases[i].cigar, r->cigar);
+	}
+}
+
 // End to end (perfect score 0, mmpMax 6): the mismatch bound is
 // ceil(-score / 6), and the local-index budget of a strand is the minimum
 // score's mismatches per anchor, at least 10.
