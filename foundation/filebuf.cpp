@@ -100,20 +100,25 @@ size_t FileBuf::gets(char* buf, size_t len) {
 }
 
 OutFileBuf::OutFileBuf(const char* out, bool openBinary)
-    : out_(NULL), cur_(0), closed_(false) {
+    : out_(NULL), cur_(0), closed_(false), failed_(false), name_(out) {
 	open(out, openBinary);
 }
 
 OutFileBuf::OutFileBuf(const std::string& out, bool openBinary)
-    : out_(NULL), cur_(0), closed_(false) {
+    : out_(NULL), cur_(0), closed_(false), failed_(false), name_(out) {
 	open(out.c_str(), openBinary);
+}
+
+OutFileBuf::OutFileBuf(const std::string& path, const std::string& name, bool openBinary)
+    : out_(NULL), cur_(0), closed_(false), failed_(false), name_(name) {
+	open(path.c_str(), openBinary);
 }
 
 void OutFileBuf::open(const char* out, bool openBinary) {
 	assert(out != NULL);
 	out_ = fopen(out, openBinary ? "wb" : "w");
 	if (out_ == NULL) {
-		std::cerr << "Error: Could not open alignment output file " << out << std::endl;
+		std::cerr << "Error: Could not open alignment output file " << name_ << std::endl;
 		throw 1;
 	}
 }
@@ -132,13 +137,24 @@ OutFileBuf::~OutFileBuf() noexcept(false) {
 	}
 }
 
-void OutFileBuf::writeFailed() {
-	std::cerr << "Error while flushing and closing output" << std::endl;
+void OutFileBuf::writeFailed(int err) {
+	if (!failed_) {
+		failed_ = true;
+		std::cerr << "Error while flushing and closing output";
+		if (name_.empty()) {
+			std::cerr << " to standard output";
+		} else {
+			std::cerr << " file \"" << name_ << "\"";
+		}
+		if (err != 0) std::cerr << ": " << strerror(err);
+		std::cerr << std::endl;
+	}
 	throw 1;
 }
 
 void OutFileBuf::writeChars(const char* s, size_t len) {
 	assert(!closed_);
+	if (failed_) writeFailed(0);
 	if (cur_ + len <= BUF_SZ) {
 		if (len > 0) memcpy(buf_ + cur_, s, len);
 		cur_ += len;
@@ -146,7 +162,8 @@ void OutFileBuf::writeChars(const char* s, size_t len) {
 		if (cur_ > 0) flush();
 		if (len >= BUF_SZ) {
 			// Long texts go straight from the caller's memory.
-			if (fwrite(s, len, 1, out_) != 1) writeFailed();
+			errno = 0;
+			if (fwrite(s, len, 1, out_) != 1) writeFailed(errno);
 		} else {
 			memcpy(buf_, s, len);
 			cur_ = len;
@@ -157,21 +174,30 @@ void OutFileBuf::writeChars(const char* s, size_t len) {
 
 void OutFileBuf::flush() {
 	assert(!closed_);
+	if (failed_) writeFailed(0);
 	if (cur_ == 0) return;
-	if (fwrite(buf_, cur_, 1, out_) != 1) writeFailed();
+	errno = 0;
+	if (fwrite(buf_, cur_, 1, out_) != 1) writeFailed(errno);
 	cur_ = 0;
 }
 
 void OutFileBuf::close() {
 	if (closed_) return;
+	if (failed_) {
+		// Nothing more can be written: release the file, and fail again.
+		closed_ = true;
+		if (out_ != stdout) fclose(out_);
+		writeFailed(0);
+	}
 	if (cur_ > 0) flush();
 	closed_ = true;
 	// The stream's own buffer may still hold data: its final flush, and any
 	// earlier error it noted, decide whether the output is complete.
 	bool hadError = ferror(out_) != 0;
+	errno = 0;
 	if (out_ == stdout) {
-		if (fflush(stdout) != 0 || hadError) writeFailed();
+		if (fflush(stdout) != 0 || hadError) writeFailed(errno);
 	} else {
-		if (fclose(out_) != 0 || hadError) writeFailed();
+		if (fclose(out_) != 0 || hadError) writeFailed(errno);
 	}
 }

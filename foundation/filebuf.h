@@ -197,14 +197,20 @@ private:
 };
 
 // Buffered writer over a file it opens itself or over standard output. Every
-// failed write, flush or close is reported and thrown as the integer 1.
+// failed write, flush or close is thrown as the integer 1; the first is
+// reported, naming the output and the system's reason, and every later write
+// fails at once without another message (writers on several threads share
+// one output).
 class OutFileBuf {
 public:
 	static constexpr uint64_t BUF_SZ = 16 * 1024;
 
 	OutFileBuf(const char* out, bool openBinary);
 	OutFileBuf(const std::string& out, bool openBinary);
-	OutFileBuf() : out_(stdout), cur_(0), closed_(false) {}
+	// Opens `path` but names the output `name` in messages (a file written
+	// under a temporary name is named by its final one).
+	OutFileBuf(const std::string& path, const std::string& name, bool openBinary);
+	OutFileBuf() : out_(stdout), cur_(0), closed_(false), failed_(false) {}
 
 	// Closes the writer; a failure is thrown unless another exception is
 	// already unwinding the stack.
@@ -215,7 +221,7 @@ public:
 
 	void write(char c) {
 		assert(!closed_);
-		if (cur_ == BUF_SZ) flush();
+		if (cur_ == BUF_SZ || failed_) flush();
 		buf_[cur_++] = c;
 		assert_leq(cur_, BUF_SZ);
 	}
@@ -233,12 +239,14 @@ public:
 
 private:
 	void open(const char* out, bool openBinary);
-	[[noreturn]] static void writeFailed();
+	[[noreturn]] void writeFailed(int err);
 
 	FILE* out_;
 	uint64_t cur_;
 	char buf_[BUF_SZ];
 	bool closed_;
+	bool failed_;       // a write has failed and was reported
+	std::string name_;  // the file's name in messages; empty for standard output
 };
 
 #endif  // TOVRA_FILEBUF_H_

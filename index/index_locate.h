@@ -19,6 +19,14 @@ public:
 	explicit EbwtFileOpenException(const std::string& msg = "") : std::runtime_error(msg) {}
 };
 
+// Every file of an index, by suffix of its base name: the forward index, its
+// mirror and the packed reference. The forward primary file, which readers
+// look for first, comes last.
+static const char* const kIndexFileSuffixes[] = {
+    ".3.zr2", ".4.zr2", ".2.zr2", ".5.zr2", ".6.zr2",
+    ".rev.1.zr2", ".rev.2.zr2", ".rev.5.zr2", ".rev.6.zr2", ".1.zr2"};
+static const size_t kIndexFiles = sizeof(kIndexFileSuffixes) / sizeof(kIndexFileSuffixes[0]);
+
 // The base name under which base's .1.zr2 opens: base itself, else
 // $ZORLEN2_INDEXES/base. Neither: a message and throw 1.
 std::string adjustEbwtBase(const std::string& cmdline, const std::string& ebwtFileBase, bool verbose);

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -426,15 +428,9 @@ TEST(OutFileBuf, UnopenableFileIsAnError) {
 	          "Error: Could not open alignment output file /nonexistent-dir/x.sam\n");
 }
 
-const std::string kWriteFailed = "Error while flushing and closing output\n";
-
-// The captured text is one or more copies of the write-failure message.
-void expectOnlyWriteFailures(const std::string& err, const char* what) {
-	ASSERT_FALSE(err.empty()) << what;
-	ASSERT_EQ(err.size() % kWriteFailed.size(), 0u) << what << ": " << err;
-	for (size_t i = 0; i < err.size(); i += kWriteFailed.size())
-		EXPECT_EQ(err.substr(i, kWriteFailed.size()), kWriteFailed) << what;
-}
+// A failed write is reported once, naming the file and the system's reason.
+const std::string kWriteFailed = "Error while flushing and closing output file \"/dev/full\": " +
+                                 std::string(strerror(ENOSPC)) + "\n";
 
 // A full device must never pass for a completed write, whichever write or
 // close meets it; a failure inside a write unwinds through the destructor,
@@ -461,8 +457,26 @@ TEST(OutFileBuf, FullDiskIsReportedOnEveryPath) {
 			out.close();
 		});
 		EXPECT_EQ(e, 1) << c.what;
-		expectOnlyWriteFailures(testing::internal::GetCapturedStderr(), c.what);
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), kWriteFailed) << c.what;
 	}
+}
+
+// Writers sharing one output keep writing after the first failure: each
+// later write fails too, but the failure is reported only once.
+TEST(OutFileBuf, FailureIsReportedOnceThenEveryWriteFails) {
+	const size_t B = OutFileBuf::BUF_SZ;
+	testing::internal::CaptureStderr();
+	{
+		OutFileBuf out("/dev/full", false);
+		EXPECT_THROW(out.writeChars(std::string(3 * B, 'x').c_str(), 3 * B), int);
+		EXPECT_THROW(out.writeChars("r1\n"), int);
+		EXPECT_THROW(out.write('y'), int);
+		EXPECT_THROW(out.flush(), int);
+		// Closing releases the file, failing once more; the destructor has
+		// nothing left to do.
+		EXPECT_THROW(out.close(), int);
+	}
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), kWriteFailed);
 }
 
 TEST(OutFileBuf, DestructorThrowsOnFailedFinalClose) {

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <set>
 #include <string>
 
 namespace test_support {
@@ -52,6 +54,20 @@ inline std::string readFile(const std::string& path) {
 }
 
 inline bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Every file of a directory by name with its bytes (a directory, a pipe or a
+// device as empty), leaving out the names in `skip`: what a run must leave
+// as it was.
+typedef std::map<std::string, std::string> DirFiles;
+inline DirFiles snapshotDir(const std::string& dir, const std::set<std::string>& skip = {}) {
+	DirFiles files;
+	for (const auto& e : std::filesystem::directory_iterator(dir)) {
+		const std::string name = e.path().filename().string();
+		if (skip.count(name) > 0) continue;
+		files[name] = e.is_regular_file() ? readFile(e.path().string()) : "";
+	}
+	return files;
+}
 
 // A fresh file holding the given bytes, removed with the object.
 class TempFile {

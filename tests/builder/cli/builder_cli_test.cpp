@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -66,18 +65,8 @@ protected:
 
 	// Every file of the directory but the runner's own, with its bytes
 	// (directories as empty).
-	typedef std::map<std::string, std::string> Files;
-	Files snapshot() const {
-		Files files;
-		DIR* d = opendir(dir_.c_str());
-		for (struct dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
-			const std::string name = e->d_name;
-			if (name == "." || name == ".." || name == "out.txt" || name == "err.txt") continue;
-			files[name] = readAll(path(name));
-		}
-		closedir(d);
-		return files;
-	}
+	typedef test_support::DirFiles Files;
+	Files snapshot() const { return test_support::snapshotDir(dir_, {"out.txt", "err.txt"}); }
 
 	// The names of the files that are not index files (and no temporary).
 	std::vector<std::string> indexFreeListing() const {

@@ -1,0 +1,158 @@
+#include "staged_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// One staged file. The handler reads only the plain character copies, and
+// only while armed is set; the note is the whole line it writes.
+struct Entry {
+	char temp[kMaxStagedPath];
+	char note[kMaxStagedPath + 64];
+	size_t noteLen;
+	std::string tempName, finalName;
+};
+
+Entry entries[kMaxStagedFiles];
+volatile sig_atomic_t count = 0;
+volatile sig_atomic_t armed = 0;
+sigset_t armedSignals;
+bool handled[NSIG];
+
+// Removes the temporary files that exist, saying so where asked; safe in a
+// signal handler.
+void removeAll() {
+	for (sig_atomic_t i = 0; i < count; i++) {
+		if (unlink(entries[i].temp) == 0 && entries[i].noteLen > 0) {
+			ssize_t rc = write(STDERR_FILENO, entries[i].note, entries[i].noteLen);
+			(void)rc;
+		}
+	}
+}
+
+extern "C" void removeTemporariesAndDie(int sig) {
+	if (armed) removeAll();
+	armed = 0;
+	// The default disposition is back (SA_RESETHAND): end as the signal would.
+	raise(sig);
+}
+
+}  // namespace
+
+void resetStagedFiles() {
+	armed = 0;
+	count = 0;
+	sigemptyset(&armedSignals);
+}
+
+bool addStagedFile(const std::string& final, const std::string& temp, const char* run) {
+	if (count == (sig_atomic_t)kMaxStagedFiles || temp.size() >= kMaxStagedPath) return false;
+	if (run != nullptr && temp.size() + strlen(run) + 48 >= sizeof(Entry::note)) return false;
+	Entry& e = entries[count];
+	e.tempName = temp;
+	e.finalName = final;
+	memcpy(e.temp, temp.c_str(), temp.size() + 1);
+	e.noteLen = 0;
+	if (run != nullptr) {
+		const std::string note =
+		    "Deleting \"" + temp + "\" file written during aborted " + run + ".\n";
+		memcpy(e.note, note.c_str(), note.size() + 1);
+		e.noteLen = note.size();
+	}
+	count = count + 1;
+	return true;
+}
+
+namespace {
+
+// Creates `temp` for `final`, which has the mode bits `mode` when it exists
+// (else -1), and registers it; -1 when the name is taken, 0 when no file can
+// be made, 1 when it is staged. The armed signals wait meanwhile, so that no
+// created file goes unregistered.
+int createStaged(const std::string& final, const std::string& temp, int mode, const char* run) {
+	sigset_t old;
+	pthread_sigmask(SIG_BLOCK, &armedSignals, &old);
+	int made = 0;
+	// Created exclusively, so that no file of anyone else is taken over.
+	const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+	if (fd < 0) {
+		made = errno == EEXIST ? -1 : 0;
+	} else {
+		// The new file takes the place of the old one with its permissions.
+		if (mode >= 0) fchmod(fd, (mode_t)mode);
+		close(fd);
+		made = addStagedFile(final, temp, run) ? 1 : 0;
+		if (made == 0) unlink(temp.c_str());
+	}
+	pthread_sigmask(SIG_SETMASK, &old, nullptr);
+	return made;
+}
+
+}  // namespace
+
+std::string stageBeside(const std::string& final, const char* run) {
+	struct stat st;
+	int mode = -1;
+	if (lstat(final.c_str(), &st) == 0) {
+		if (!S_ISREG(st.st_mode)) return final;
+		mode = (int)(st.st_mode & 07777);
+	} else if (errno != ENOENT) {
+		return final;
+	}
+	for (unsigned n = 0; n < 1000; n++) {
+		std::string temp = final + ".tmp-" + std::to_string((long)getpid());
+		if (n > 0) temp += "-" + std::to_string(n);
+		const int made = createStaged(final, temp, mode, run);
+		if (made == 1) return temp;
+		if (made == 0) break;
+	}
+	return final;
+}
+
+void armStagedFiles(std::initializer_list<int> signals) {
+	for (int sig : signals) {
+		sigaddset(&armedSignals, sig);
+		if (handled[sig]) continue;
+		handled[sig] = true;
+		struct sigaction old;
+		if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+		struct sigaction sa;
+		memset(&sa, 0, sizeof(sa));
+		sa.sa_handler = removeTemporariesAndDie;
+		sigemptyset(&sa.sa_mask);
+		sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+		sigaction(sig, &sa, nullptr);
+	}
+	armed = 1;
+}
+
+bool commitStagedFiles() {
+	sigset_t old;
+	pthread_sigmask(SIG_BLOCK, &armedSignals, &old);
+	bool ok = true;
+	for (sig_atomic_t i = 0; i < count && ok; i++) {
+		const Entry& e = entries[i];
+		struct stat st;
+		if (lstat(e.tempName.c_str(), &st) != 0) continue;
+		if (rename(e.tempName.c_str(), e.finalName.c_str()) != 0) {
+			std::cerr << "Error: could not move " << e.tempName << " to " << e.finalName << ": "
+			          << strerror(errno) << std::endl;
+			ok = false;
+		}
+	}
+	if (ok) armed = 0;
+	pthread_sigmask(SIG_SETMASK, &old, nullptr);
+	return ok;
+}
+
+void discardStagedFiles() {
+	armed = 0;
+	removeAll();
+}

@@ -1,0 +1,52 @@
+#ifndef TOVRA_STAGED_FILES_H_
+#define TOVRA_STAGED_FILES_H_
+
+// Output files of one run written under temporary names beside their final
+// names and moved into place only once the run has succeeded. A failed run,
+// or one ended by an armed signal, removes its temporary files and nothing
+// else, so a file already under a final name stays as it was, byte for byte.
+// The registry is process-wide, since a signal handler must reach it; each
+// run of a program starts it afresh.
+
+#include <initializer_list>
+#include <string>
+
+// The most files one run stages, and the longest path it can stage.
+static const size_t kMaxStagedFiles = 16;
+static const size_t kMaxStagedPath = 4096;
+
+// Forgets the files of an earlier run (they are not touched) and disarms the
+// signal handler.
+void resetStagedFiles();
+
+// Registers `temp` as the temporary file that becomes `final` on commit.
+// Files are renamed in the order they were added. When `run` is given,
+// removing the temporary file of a failed or interrupted run says so on
+// standard error: "Deleting "<temp>" file written during aborted <run>."
+// False when the name is too long or the registry is full.
+bool addStagedFile(const std::string& final, const std::string& temp, const char* run);
+
+// Creates an empty temporary file beside `final` (its name is `final`
+// followed by ".tmp-" and the process id, numbered further when taken),
+// registers it and returns its name. Returns `final` itself, registering
+// nothing, when `final` is not a regular file or a name not yet taken (a
+// symbolic link, a device, a pipe, a directory), or when no file can be
+// created in its folder: such outputs are written directly.
+std::string stageBeside(const std::string& final, const char* run);
+
+// From now on the given signals remove the temporary files before they end
+// the process as they would have. A signal the process ignores (nohup,
+// background jobs) stays ignored.
+void armStagedFiles(std::initializer_list<int> signals);
+
+// Renames every temporary file that exists to its final name, with the armed
+// signals held back meanwhile, and disarms the handler. On the first rename
+// that fails it prints a message naming both files and the system's reason,
+// renames nothing further and returns false; the caller discards the rest.
+bool commitStagedFiles();
+
+// Removes every temporary file of the run that exists and disarms the
+// handler.
+void discardStagedFiles();
+
+#endif  // TOVRA_STAGED_FILES_H_
