@@ -1,5 +1,7 @@
 #include "align_driver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "outq.h"
 #include "pat.h"
 #include "reference.h"
+#include "run_outputs.h"
 #include "sam.h"
 #include "scoring.h"
 #include "search_state.h"
@@ -65,6 +68,8 @@ void checkAgainstOrigs(AlignIndex& ebwt, const EList<SString<char> >& os) {
 
 void driver(const std::string& indexBase, const std::string& outfileName) {
 	progress("Entered driver(): ");
+	// Before any output opens: no output may take the place of an input.
+	refuseAliasedOutputs(indexBase, outfileName);
 	initializeCntLut();
 	// --orig references serve only the sanity check.
 	EList<SString<char> > names, os;
@@ -93,8 +98,11 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	    queries, mates1, mates2, mates12, qualities, qualities1, qualities2, pp,
 	    gVerbose != 0 || startVerbose));
 	progress("Opening hit output file: ");
-	std::unique_ptr<OutFileBuf> fout(outfileName.empty() ? new OutFileBuf()
-	                                                     : new OutFileBuf(outfileName, false));
+	// Regular output files are written under temporary names and take their
+	// final names only when the run has succeeded.
+	std::unique_ptr<OutFileBuf> fout(
+	    outfileName.empty() ? new OutFileBuf()
+	                        : new OutFileBuf(stagedOutputPath(outfileName), outfileName, false));
 	progress("About to initialize fw Ebwt: ");
 	adjIdxBase = adjustEbwtBase(argv0, indexBase, gVerbose != 0);
 	IndexLoadParams lp;
@@ -171,7 +179,7 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	// be written stops the run before any alignment.
 	std::unique_ptr<std::ofstream> ssOut;
 	if (!novelSpliceSiteOutfile.empty()) {
-		ssOut.reset(new std::ofstream(novelSpliceSiteOutfile.c_str()));
+		ssOut.reset(new std::ofstream(stagedOutputPath(novelSpliceSiteOutfile).c_str()));
 		if (!ssOut->is_open()) {
 			std::cerr << "Error: could not open novel splice-site output file \""
 			          << novelSpliceSiteOutfile << "\" for writing" << std::endl;
@@ -188,7 +196,7 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	progress("Dispatching to search driver: ");
 	std::unique_ptr<OutFileBuf> metricsOfb;
 	if (!metricsFile.empty() && metricsIval > 0) {
-		metricsOfb.reset(new OutFileBuf(metricsFile, false));
+		metricsOfb.reset(new OutFileBuf(stagedOutputPath(metricsFile), metricsFile, false));
 	}
 	multiseedSearch(*sc, *patsrc, *sink, *ebwt, ebwtBw.get(), *refs, metricsOfb.get());
 	if (ebwt->isInMemory()) ebwt->evictFromMemory();
@@ -198,11 +206,14 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 		sink->finish(repThresh, gReportDiscordant, gReportMixed, hadoopOut);
 	}
 	if (ssOut) {
+		errno = 0;
 		db->print(*ssOut);
 		ssOut->close();
 		if (ssOut->fail()) {
 			std::cerr << "Error: could not write novel splice-site output file \""
-			          << novelSpliceSiteOutfile << "\"" << std::endl;
+			          << novelSpliceSiteOutfile << "\"";
+			if (errno != 0) std::cerr << ": " << strerror(errno);
+			std::cerr << std::endl;
 			throw 1;
 		}
 	}
@@ -225,4 +236,5 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	searchTimer.reset();
 	oq.reset();
 	ebwt.reset();
+	commitRunOutputs();
 }

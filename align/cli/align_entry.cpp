@@ -11,6 +11,7 @@
 #include "aligner_usage.h"
 #include "metrics.h"
 #include "pat.h"
+#include "run_outputs.h"
 #include "timer.h"
 #include "tokenize.h"
 #include "version.h"
@@ -124,6 +125,7 @@ int run(int argc, const char** argv) {
 
 int tovra(int argc, const char** argv) {
 	try {
+		beginRunOutputs();
 		optind = 0;
 		opterr = 1;
 		resetOptions();
@@ -139,6 +141,7 @@ int tovra(int argc, const char** argv) {
 	} catch (std::exception& e) {
 		std::cerr << "Error: Encountered exception: '" << e.what() << "'" << std::endl;
 		printCommand(argc, argv);
+		discardRunOutputs();
 		return 1;
 	} catch (int e) {
 		if (e != 0) {
@@ -146,6 +149,7 @@ int tovra(int argc, const char** argv) {
 			          << std::endl;
 			printCommand(argc, argv);
 		}
+		discardRunOutputs();
 		return e;
 	}
 }

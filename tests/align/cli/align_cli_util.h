@@ -93,10 +93,13 @@ public:
 	const std::string& dir() const { return dir_; }
 	std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-	// Runs a shell command line in the directory with a timeout of seconds.
-	Outcome sh(const std::string& cmdline, int seconds = 300) const {
-		const std::string cmd = "cd '" + dir_ + "' && timeout -k 10 " + std::to_string(seconds) +
-		                        " " + cmdline + " > stdout.txt 2> stderr.txt";
+	// Runs a shell command line in the directory with a timeout of seconds,
+	// after the shell commands `before` (such as a ulimit). A run ended by a
+	// signal has the status 128 plus the signal.
+	Outcome sh(const std::string& cmdline, int seconds = 300, const std::string& before = "") const {
+		const std::string cmd = "cd '" + dir_ + "' && " + before + "timeout -k 10 " +
+		                        std::to_string(seconds) + " " + cmdline +
+		                        " > stdout.txt 2> stderr.txt";
 		int st = system(cmd.c_str());
 		Outcome r;
 		r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -105,8 +108,8 @@ public:
 		return r;
 	}
 
-	Outcome align(const std::string& args, int seconds = 300) const {
-		return sh("'" + kAlign + "' " + args, seconds);
+	Outcome align(const std::string& args, int seconds = 300, const std::string& before = "") const {
+		return sh("'" + kAlign + "' " + args, seconds, before);
 	}
 
 	// Builds the index base `base` of a FASTA file; true on success.

@@ -1,0 +1,275 @@
+// What tovra-align writes never costs the user a file: an output that is one
+// of the run's inputs or another output is refused before anything opens,
+// and a run that fails or is ended by a signal leaves every file under a
+// final name as it was, with no temporary file behind.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "align/cli/align_cli_util.h"
+#include "support/temp_dir.h"
+
+using namespace aligncli;
+
+namespace {
+
+const std::string kDemo = std::string(TOVRA_TEST_DATA) + "/demo";
+
+size_t count(const std::string& text, const std::string& what) {
+	size_t n = 0;
+	for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) n++;
+	return n;
+}
+
+// The demo reads, `copies` times over under names of their own.
+std::string manyReads(int copies) {
+	const std::vector<std::string> l = lines(readAll(kDemo + "/reads_1.fq"));
+	std::string out;
+	for (int c = 0; c < copies; c++) {
+		for (size_t i = 0; i + 3 < l.size(); i += 4) {
+			out += "@c" + std::to_string(c) + "_" + l[i].substr(1) + "\n" + l[i + 1] + "\n+\n" +
+			       l[i + 3] + "\n";
+		}
+	}
+	return out;
+}
+
+class AlignOutputs : public testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_TRUE(s_.buildIndex(kDemo + "/genome.fa", "idx"));
+		writeFile(path("in.fq"), readAll(kDemo + "/reads_1.fq"));
+		writeFile(path("in2.fq"), readAll(kDemo + "/reads_2.fq"));
+	}
+
+	std::string path(const std::string& name) const { return s_.path(name); }
+
+	// Every file of the scratch directory but the runner's own.
+	test_support::DirFiles snapshot() const {
+		return test_support::snapshotDir(s_.dir(), {"stdout.txt", "stderr.txt", "err.txt"});
+	}
+
+	Scratch s_;
+};
+
+// Each output named as an input, as an index file or as another output, under
+// other spellings and links too: refused naming both, status 1, every file
+// of the directory byte for byte as it was.
+TEST_F(AlignOutputs, OutputThatIsAnInputOrAnotherOutputIsRefused) {
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq -S prev.sam").status);
+	writeFile(path("known.txt"), "");
+	ASSERT_EQ(0, link(path("in.fq").c_str(), path("hard.fq").c_str()));
+	ASSERT_EQ(0, symlink("in.fq", path("link.sam").c_str()));
+	ASSERT_EQ(0, mkdir(path("sub").c_str(), 0755));
+	ASSERT_EQ(0, mkdir(path("ix").c_str(), 0755));
+	ASSERT_TRUE(s_.buildIndex(kDemo + "/genome.fa", "ix/other"));
+	struct Case {
+		const char* args;
+		const char* err;
+	};
+	const Case cases[] = {
+	    {"-U in.fq -S in.fq", "the alignment output \"in.fq\" is the same file as the read input \"in.fq\""},
+	    {"-U hard.fq -S ./in.fq", "the alignment output \"./in.fq\" is the same file as the read input \"hard.fq\""},
+	    {"-U in.fq -S sub/../in.fq", "\"sub/../in.fq\" is the same file as the read input \"in.fq\""},
+	    {"-U in.fq -S link.sam", "\"link.sam\" is the same file as the read input \"in.fq\""},
+	    {"-1 in.fq -2 in2.fq -S in2.fq", "\"in2.fq\" is the same file as the read input \"in2.fq\""},
+	    {"-U in.fq,in2.fq -S out.sam --met-file in2.fq", "the metrics output \"in2.fq\" is the same file as the read input \"in2.fq\""},
+	    {"-U in.fq -S idx.1.zr2", "\"idx.1.zr2\" is the same file as the index file \"idx.1.zr2\""},
+	    {"-U in.fq -S idx.3.zr2", "\"idx.3.zr2\" is the same file as the index file \"idx.3.zr2\""},
+	    {"-U in.fq -S out.sam --novel-splicesite-outfile idx.rev.2.zr2", "the novel splice-site output \"idx.rev.2.zr2\" is the same file as the index file \"idx.rev.2.zr2\""},
+	    {"-U in.fq -S prev.sam --met-file prev.sam", "the metrics output \"prev.sam\" is the same file as the alignment output \"prev.sam\""},
+	    // Not there yet: the same path is the same file.
+	    {"-U in.fq -S new.sam --met-file ./new.sam", "the metrics output \"./new.sam\" is the same file as the alignment output \"new.sam\""},
+	    {"-U in.fq -S new.sam --novel-splicesite-outfile sub/../new.sam", "the novel splice-site output \"sub/../new.sam\" is the same file as the alignment output \"new.sam\""},
+	    {"-U in.fq -S known.txt --known-splicesite-infile known.txt", "\"known.txt\" is the same file as the known splice-site input \"known.txt\""},
+	    {"-U in.fq -S out.sam --novel-splicesite-infile known.txt --novel-splicesite-outfile known.txt", "the novel splice-site output \"known.txt\" is the same file as the novel splice-site input \"known.txt\""},
+	};
+	const test_support::DirFiles before = snapshot();
+	for (const Case& c : cases) {
+		Outcome r = s_.align(std::string("-x idx ") + c.args);
+		EXPECT_EQ(1, r.status) << c.args << "\n" << r.err;
+		// The refusal is the run's first error.
+		EXPECT_EQ(r.err.find("Error: "), r.err.find("Error: the ")) << c.args << "\n" << r.err;
+		EXPECT_NE(std::string::npos, r.err.find(std::string(c.err) + "\n")) << c.args << "\n" << r.err;
+		EXPECT_TRUE(before == snapshot()) << c.args;
+	}
+	// An index found under ZORLEN2_INDEXES.
+	Outcome r = s_.align("-x other -U in.fq -S ix/other.2.zr2", 300, "ZORLEN2_INDEXES=ix ");
+	EXPECT_EQ(1, r.status);
+	EXPECT_NE(std::string::npos,
+	          r.err.find("\"ix/other.2.zr2\" is the same file as the index file \"ix/other.2.zr2\""))
+	    << r.err;
+	EXPECT_TRUE(before == snapshot());
+	// Devices are written as they are, any number of times.
+	r = s_.align("-x idx -U in.fq -S /dev/null --met-file /dev/null --novel-splicesite-outfile /dev/null");
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_TRUE(before == snapshot());
+}
+
+// A rerun that fails after its outputs were opened, or whose writes fail:
+// the outputs of the earlier run keep every byte, no temporary file stays,
+// and a failed write is reported once, naming the file and the reason.
+TEST_F(AlignOutputs, FailedRerunLeavesTheEarlierOutputsByteForByte) {
+	writeFile(path("big.fq"), manyReads(100));
+	writeFile(path("bad.fq"), readAll(path("in.fq")) + "@broken\nACGTACGT\n+\nIII\n");
+	const std::string outs = " -S out.sam --met-file m.txt --novel-splicesite-outfile ss.txt";
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq" + outs).status);
+	const test_support::DirFiles before = snapshot();
+	const std::string tooLarge = std::string(": ") + strerror(EFBIG) + "\n";
+	struct Case {
+		const char* before;  // shell commands run first
+		std::string args;
+		int status;
+		std::string err;    // somewhere on stderr
+		size_t writeErrors;  // "Error while flushing and closing output" lines
+	};
+	const Case cases[] = {
+	    {"", "-x idxx -U in.fq" + outs, 1, "Could not locate a Zorlen index corresponding to basename \"idxx\"", 0},
+	    {"", "-x idx -U in.fq --known-splicesite-infile nope.txt" + outs, 1, "could not open known splice-site file \"nope.txt\"", 0},
+	    {"", "-x idx -U bad.fq" + outs, 1, "Error: Read broken has more read characters than quality values.", 0},
+	    {"", "-x idx -U in.fq -S out.sam --met-file nodir/m.txt", 1, "Could not open alignment output file nodir/m.txt\n", 0},
+	    // The metrics file fails at its final write, after the SAM is complete.
+	    {"", "-x idx -U in.fq -S out.sam --met-file /dev/full", 1,
+	     "Error while flushing and closing output file \"/dev/full\": " + std::string(strerror(ENOSPC)) + "\n", 1},
+	    {"", "-x idx -U big.fq -p 8 -S /dev/full --met-file m.txt", 1,
+	     "Error while flushing and closing output file \"/dev/full\": " + std::string(strerror(ENOSPC)) + "\n", 1},
+	    // The SAM outgrows a file-size limit: an error once, with the signal
+	    // ignored; the signal itself when not.
+	    {"trap '' XFSZ; ulimit -f 64; ", "-x idx -U big.fq -p 8" + outs, 1,
+	     "Error while flushing and closing output file \"out.sam\"" + tooLarge, 1},
+	    {"ulimit -f 64; ", "-x idx -U big.fq -p 8" + outs, 128 + SIGXFSZ, "Deleting \"out.sam.tmp-", 0},
+	};
+	for (const Case& c : cases) {
+		if (c.args.find("/dev/full") != std::string::npos && access("/dev/full", W_OK) != 0) continue;
+		Outcome r = s_.align(c.args, 300, c.before);
+		EXPECT_EQ(c.status, r.status) << c.args << "\n" << r.err;
+		EXPECT_NE(std::string::npos, r.err.find(c.err)) << c.args << "\n" << r.err;
+		EXPECT_EQ(c.writeErrors, count(r.err, "Error while flushing and closing output")) << c.args << "\n" << r.err;
+		EXPECT_TRUE(before == snapshot()) << c.args;
+	}
+	// What was written is named as it is removed.
+	Outcome r = s_.align("-x idx -U bad.fq" + outs);
+	for (const char* f : {"out.sam", "m.txt", "ss.txt"}) {
+		EXPECT_EQ(1u, count(r.err, std::string("Deleting \"") + f + ".tmp-")) << f << "\n" << r.err;
+	}
+	EXPECT_NE(std::string::npos, r.err.find(" file written during aborted alignment run.\n")) << r.err;
+	// A run that succeeds replaces them.
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq --sam-no-head" + outs).status);
+	const test_support::DirFiles after = snapshot();
+	EXPECT_EQ(before.size(), after.size());
+	EXPECT_NE(before.at("out.sam"), after.at("out.sam"));
+	EXPECT_EQ(0u, after.at("out.sam").find(records(before.at("out.sam"))[0]));
+}
+
+// A signal at several points of a run. The reads come through a pipe that
+// the test fills, so that the signal finds the run where the case says: its
+// temporary output just created, or holding records while the run waits
+// for more reads. The run ends by the signal after removing its temporary
+// files and saying so; what was under the final names stays as it was.
+TEST_F(AlignOutputs, SignalMidRunLeavesNoTemporaryAndTheEarlierOutputs) {
+	signal(SIGPIPE, SIG_IGN);
+	// Past one block of the read input, so that records are written while
+	// the run waits for the rest.
+	const std::string reads = manyReads(30);
+	ASSERT_GT(reads.size(), 300000u);
+	ASSERT_EQ(0, mkfifo(path("reads.fifo").c_str(), 0644));
+	writeFile(path("old.sam"), "@HD\tVN:1.0\nearlier run\n");
+	struct Case {
+		int sig;
+		bool records;     // wait for records in the temporary SAM
+		bool previous;    // an earlier out.sam exists
+		const char* more; // further arguments
+		const char* temp; // the temporary file that must appear
+	};
+	const Case cases[] = {
+	    {SIGINT, false, false, "", "out.sam"},
+	    {SIGTERM, false, true, "", "out.sam"},
+	    {SIGTERM, true, true, "-p 2", "out.sam"},
+	    {SIGHUP, true, false, "--met-file m.txt --met 1 --novel-splicesite-outfile ss.txt", "m.txt"},
+	    {SIGINT, true, true, "-p 3 --met-file m.txt --novel-splicesite-outfile ss.txt", "m.txt"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(strsignal(c.sig)) + " " + c.more);
+		unlink(path("out.sam").c_str());
+		if (c.previous) {
+			ASSERT_EQ(0, link(path("old.sam").c_str(), path("out.sam").c_str()));
+		}
+		const test_support::DirFiles before = snapshot();
+		const std::string args = std::string("'") + kAlign + "' -x idx -U reads.fifo -S out.sam " + c.more;
+		const pid_t pid = fork();
+		ASSERT_GE(pid, 0);
+		if (pid == 0) {
+			if (chdir(s_.dir().c_str()) != 0) _exit(100);
+			execl("/bin/sh", "sh", "-c", ("exec " + args + " > /dev/null 2> err.txt").c_str(),
+			      (char*)nullptr);
+			_exit(101);
+		}
+		// A run the test gives up on does not outlive it.
+		struct Reaper {
+			pid_t pid;
+			int fifo = -1;
+			bool reaped = false;
+			int status = 0;
+			~Reaper() {
+				if (fifo >= 0) close(fifo);
+				if (!reaped) {
+					kill(pid, SIGKILL);
+					waitpid(pid, &status, 0);
+				}
+			}
+			bool poll() {
+				if (!reaped && waitpid(pid, &status, WNOHANG) == pid) reaped = true;
+				return reaped;
+			}
+		} run{pid};
+		const std::string temp = path(std::string(c.temp) + ".tmp-" + std::to_string(pid));
+		const std::string samTemp = path("out.sam.tmp-" + std::to_string(pid));
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+		// False once the run has ended or the time is up.
+		auto waiting = [&] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			return !run.poll() && std::chrono::steady_clock::now() < deadline;
+		};
+		// The run opens the pipe for reading.
+		while ((run.fifo = open(path("reads.fifo").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && waiting()) {
+		}
+		ASSERT_GE(run.fifo, 0) << readAll(path("err.txt"));
+		if (c.records) {
+			// More than one block of reads, but not the end of them.
+			fcntl(run.fifo, F_SETFL, 0);
+			ASSERT_EQ((ssize_t)reads.size(), write(run.fifo, reads.data(), reads.size()));
+			struct stat sb;
+			while (!(exists(temp) && stat(samTemp.c_str(), &sb) == 0 && sb.st_size > 0) && waiting()) {
+			}
+		} else {
+			while (!exists(temp) && waiting()) {
+			}
+		}
+		ASSERT_TRUE(exists(temp)) << "no " << temp << ": " << readAll(path("err.txt"));
+		ASSERT_FALSE(run.reaped) << "the run ended early: " << readAll(path("err.txt"));
+		ASSERT_EQ(0, kill(pid, c.sig));
+		ASSERT_EQ(pid, waitpid(pid, &run.status, 0));
+		run.reaped = true;
+		const int st = run.status;
+		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << "status " << st;
+		const std::string err = readAll(path("err.txt"));
+		EXPECT_NE(std::string::npos,
+		          err.find("Deleting \"out.sam.tmp-" + std::to_string(pid) +
+		                   "\" file written during aborted alignment run.\n"))
+		    << err;
+		EXPECT_TRUE(before == snapshot());
+		EXPECT_EQ(c.previous, exists(path("out.sam")));
+	}
+}
+
+}  // namespace
