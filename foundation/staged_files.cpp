@@ -70,24 +70,48 @@ bool addStagedFile(const std::string& final, const std::string& temp, const char
 	return true;
 }
 
+namespace {
+
+// Creates `temp` for `final`, which has the mode bits `mode` when it exists
+// (else -1), and registers it; -1 when the name is taken, 0 when no file can
+// be made, 1 when it is staged. The armed signals wait meanwhile, so that no
+// created file goes unregistered.
+int createStaged(const std::string& final, const std::string& temp, int mode, const char* run) {
+	sigset_t old;
+	pthread_sigmask(SIG_BLOCK, &armedSignals, &old);
+	int made = 0;
+	// Created exclusively, so that no file of anyone else is taken over.
+	const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+	if (fd < 0) {
+		made = errno == EEXIST ? -1 : 0;
+	} else {
+		// The new file takes the place of the old one with its permissions.
+		if (mode >= 0) fchmod(fd, (mode_t)mode);
+		close(fd);
+		made = addStagedFile(final, temp, run) ? 1 : 0;
+		if (made == 0) unlink(temp.c_str());
+	}
+	pthread_sigmask(SIG_SETMASK, &old, nullptr);
+	return made;
+}
+
+}  // namespace
+
 std::string stageBeside(const std::string& final, const char* run) {
 	struct stat st;
-	if (lstat(final.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return final;
+	int mode = -1;
+	if (lstat(final.c_str(), &st) == 0) {
+		if (!S_ISREG(st.st_mode)) return final;
+		mode = (int)(st.st_mode & 07777);
+	} else if (errno != ENOENT) {
+		return final;
+	}
 	for (unsigned n = 0; n < 1000; n++) {
 		std::string temp = final + ".tmp-" + std::to_string((long)getpid());
 		if (n > 0) temp += "-" + std::to_string(n);
-		// Created exclusively, so that no file of anyone else is taken over.
-		const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-		if (fd < 0) {
-			if (errno == EEXIST) continue;
-			return final;
-		}
-		close(fd);
-		if (!addStagedFile(final, temp, run)) {
-			unlink(temp.c_str());
-			return final;
-		}
-		return temp;
+		const int made = createStaged(final, temp, mode, run);
+		if (made == 1) return temp;
+		if (made == 0) break;
 	}
 	return final;
 }

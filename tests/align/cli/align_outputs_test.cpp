@@ -163,8 +163,12 @@ TEST_F(AlignOutputs, FailedRerunLeavesTheEarlierOutputsByteForByte) {
 		EXPECT_EQ(1u, count(r.err, std::string("Deleting \"") + f + ".tmp-")) << f << "\n" << r.err;
 	}
 	EXPECT_NE(std::string::npos, r.err.find(" file written during aborted alignment run.\n")) << r.err;
-	// A run that succeeds replaces them.
+	// A run that succeeds replaces them, the permissions kept.
+	ASSERT_EQ(0, chmod(path("out.sam").c_str(), 0640));
 	ASSERT_EQ(0, s_.align("-x idx -U in.fq --sam-no-head" + outs).status);
+	struct stat sb;
+	ASSERT_EQ(0, stat(path("out.sam").c_str(), &sb));
+	EXPECT_EQ(0640u, sb.st_mode & 07777);
 	const test_support::DirFiles after = snapshot();
 	EXPECT_EQ(before.size(), after.size());
 	EXPECT_NE(before.at("out.sam"), after.at("out.sam"));
