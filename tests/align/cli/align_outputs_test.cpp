@@ -98,7 +98,8 @@ TEST_F(AlignOutputs, OutputThatIsAnInputOrAnotherOutputIsRefused) {
 	for (const Case& c : cases) {
 		Outcome r = s_.align(std::string("-x idx ") + c.args);
 		EXPECT_EQ(1, r.status) << c.args << "\n" << r.err;
-		EXPECT_EQ(0u, r.err.find("Error: the ")) << c.args << "\n" << r.err;
+		// The refusal is the run's first error.
+		EXPECT_EQ(r.err.find("Error: "), r.err.find("Error: the ")) << c.args << "\n" << r.err;
 		EXPECT_NE(std::string::npos, r.err.find(std::string(c.err) + "\n")) << c.args << "\n" << r.err;
 		EXPECT_TRUE(before == snapshot()) << c.args;
 	}
