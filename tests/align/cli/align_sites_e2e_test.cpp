@@ -47,6 +47,8 @@ protected:
 		s_ = new Scratch();
 		GenomeParams gp;
 		gp.seed = 3;
+		gp.totalBases = 1000000;
+		gp.numSeqs = 2;
 		const SimGenome g = makeGenome(gp);
 		writeFasta(g, s_->path("genome.fa"));
 		ok_ = s_->buildIndex(s_->path("genome.fa"), "idx");
