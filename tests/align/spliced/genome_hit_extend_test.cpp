@@ -202,7 +202,9 @@ TEST_F(HitExtension, SpliceBreakingTheAnchorRulesScoresRejectedUnlessFoundKnown)
 		ed.push_back(Edit(6, 0, 0, EDIT_TYPE_SPL, 100, SPL_FW, false));
 		Hit h;
 		h.init(true, 0, 30, 0, 0, 0, 300, sv_, &ed, 0, 0.0);
-		if (lookedUp) EXPECT_EQ(0, h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
+		if (lookedUp) {
+			EXPECT_EQ(0, h.calculateScore(rd, db, sc_, 8, genome_->ref(), false));
+		}
 		uint32_t left = 0, right = 0xffffffffu;
 		EXPECT_TRUE(h.extend(rd, genome_->ref(), db, prm_, sc_, -100, rnd_, 8, left, right, 0));
 		EXPECT_EQ(20u, right);
