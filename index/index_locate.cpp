@@ -113,8 +113,9 @@ void finishRefNames(EList<std::string>& names) {
 	if (!names.empty() && names.back().empty()) names.pop_back();
 }
 
-void readEbwtRefnames(std::istream& in, EList<std::string>& names) {
+void readEbwtRefnames(std::istream& in, EList<std::string>& names, bool& whole) {
 	assert(names.empty());
+	whole = false;
 	in.seekg(0, std::ios_base::end);
 	const int64_t fileSize = (int64_t)in.tellg();
 	in.seekg(0, std::ios_base::beg);
@@ -154,17 +155,24 @@ void readEbwtRefnames(std::istream& in, EList<std::string>& names) {
 	if (!past) {
 		char buf[4096];
 		bool done = false;
+		// The byte before the one at pos, the name block's start excluded.
+		char prev = '\0';
+		bool any = false;
 		while (!done && in.good()) {
 			in.read(buf, sizeof(buf));
 			size_t got = (size_t)in.gcount();
 			if (got == 0) break;
 			for (size_t i = 0; i < got; i++) {
 				if (buf[i] == '\0') {
-					got = i;
 					done = true;
+					whole = any && prev == '\n' && pos + (int64_t)i + 1 == fileSize;
+					got = i;
 					break;
 				}
+				prev = buf[i];
+				any = true;
 			}
+			pos += (int64_t)got;
 			appendRefNameBytes(names, buf, got);
 		}
 		finishRefNames(names);
@@ -173,16 +181,42 @@ void readEbwtRefnames(std::istream& in, EList<std::string>& names) {
 	in.seekg(0, std::ios_base::beg);
 }
 
-void readEbwtRefnames(const std::string& base, EList<std::string>& names) {
+void readEbwtRefnames(std::istream& in, EList<std::string>& names) {
+	bool whole = false;
+	readEbwtRefnames(in, names, whole);
+}
+
+void readEbwtRefnames(const std::string& base, EList<std::string>& names, bool& whole) {
 	std::ifstream in;
 	openPrimary(in, base);
 	try {
-		readEbwtRefnames(in, names);
+		readEbwtRefnames(in, names, whole);
 	} catch (int) {
 		std::cerr << "Error: index file " << base << ".1.zr2 is damaged" << std::endl;
 		throw;
 	}
 	in.close();
+}
+
+void readEbwtRefnames(const std::string& base, EList<std::string>& names) {
+	bool whole = false;
+	readEbwtRefnames(base, names, whole);
+}
+
+void checkRefnames(const std::string& base, uint64_t nPat, const EList<std::string>& names,
+                   bool whole) {
+	if (names.size() != nPat) {
+		std::cerr << "Error: the index " << base << ".1.zr2 has " << nPat << " references but "
+		          << names.size() << " reference names" << std::endl;
+		throw 1;
+	}
+	if (!whole) {
+		std::cerr << "Error: index file " << base
+		          << ".1.zr2 is damaged: its reference names do not end as written (each name "
+		             "and a line feed, then a zero byte at the end of the file)"
+		          << std::endl;
+		throw 1;
+	}
 }
 
 uint32_t readEbwtRefCount(const std::string& base) {

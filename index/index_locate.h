@@ -41,6 +41,17 @@ void readEbwtRefnames(const std::string& base, EList<std::string>& names);
 // The same on a stream positioned at the start of such a file; the stream is
 // rewound to its start afterwards.
 void readEbwtRefnames(std::istream& in, EList<std::string>& names);
+// Both forms again, setting whole when the name block is as the builder
+// writes it: every name closed by a line feed, then a zero byte that is the
+// last byte of the file. A file cut short or damaged inside the names still
+// gives names, only fewer or shorter ones, and whole then tells it.
+void readEbwtRefnames(const std::string& base, EList<std::string>& names, bool& whole);
+void readEbwtRefnames(std::istream& in, EList<std::string>& names, bool& whole);
+
+// Refuses (a message naming base's .1.zr2 file, throw 1) names read from it
+// that are not one per each of the nPat references, or not whole.
+void checkRefnames(const std::string& base, uint64_t nPat, const EList<std::string>& names,
+                   bool whole);
 
 // The number of references that the header of base's .1.zr2 file announces;
 // a file too short to hold it, or a count of 0, is refused with a message

@@ -124,12 +124,24 @@ void BitPairReference::load(const std::string& base, EList<std::string>* fastaFi
 			// Never take the array from a mapping shorter than the records need.
 			if (mapLen_ != packedBytes_) {
 				std::cerr << "Error: Reference index file " << name4 << " has " << mapLen_
-				          << " bytes, but its records call for " << packedBytes_ << std::endl;
+				          << " bytes, but the records of " << name3 << " call for " << packedBytes_
+				          << std::endl;
 				throw 1;
 			}
 		} else {
 			// Shared-memory mode has no loader of its own: the bases are read
-			// into memory as in the ordinary mode.
+			// into memory as in the ordinary mode. A .4 file shorter than the
+			// records call for is refused before the array is allocated: a
+			// damaged record may ask for gigabytes.
+			struct stat st4;
+			if (fstat(fd4, &st4) == 0 && (uint64_t)st4.st_size < packedBytes_) {
+				std::cerr << "Only read " << (uint64_t)st4.st_size << " bytes (out of " << packedBytes_
+				          << ") from reference index file " << name4 << std::endl
+				          << "Error: the records of " << name3 << " call for " << packedBytes_
+				          << " bytes of bases, but " << name4 << " holds " << (uint64_t)st4.st_size
+				          << std::endl;
+				throw 1;
+			}
 			try {
 				packed_ = new uint8_t[packedBytes_ > 0 ? packedBytes_ : 1];
 			} catch (std::bad_alloc&) {
@@ -156,8 +168,8 @@ void BitPairReference::load(const std::string& base, EList<std::string>* fastaFi
 			if (fgetc(f4) != EOF) {
 				fclose(f4);
 				std::cerr << "Error: Reference index file " << name4
-				          << " is longer than the " << packedBytes_
-				          << " bytes its records call for" << std::endl;
+				          << " is longer than the " << packedBytes_ << " bytes the records of "
+				          << name3 << " call for" << std::endl;
 				throw 1;
 			}
 			fclose(f4);

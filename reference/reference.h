@@ -46,6 +46,16 @@ public:
 		return refLengths_[tidx];
 	}
 
+	// The records of reference tidx in order, k below recordCount(tidx).
+	uint32_t recordCount(uint64_t tidx) const {
+		assert_lt(tidx, numRefs_);
+		return refRecordStarts_[tidx + 1] - refRecordStarts_[tidx];
+	}
+	const RefRecord& record(uint64_t tidx, uint32_t k) const {
+		assert_lt(k, recordCount(tidx));
+		return records_[refRecordStarts_[tidx] + k];
+	}
+
 private:
 	void load(const std::string& base, EList<std::string>* fastaFiles,
 	          EList<SString<char> >* origs, bool filesAreSeqs, bool mmSweep);

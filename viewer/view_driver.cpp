@@ -34,14 +34,14 @@ void driver(const std::string& base) {
 	lp.color = color ? 1 : 0;
 	std::unique_ptr<HierEbwt<uint32_t, uint16_t> > ebwt(new HierEbwt<uint32_t, uint16_t>(located, lp));
 	ebwt->loadIntoMemory(-1, -1, true, true, true, true, verbose != 0);
+	EList<std::string> names;
+	bool namesWhole = false;
+	readEbwtRefnames(located, names, namesWhole);
+	checkRefnames(located, ebwt->nPat(), names, namesWhole);
 	if (refFromEbwt) {
 		print_index_sequences(std::cout, *ebwt);
 	} else {
-		EList<std::string> names;
-		readEbwtRefnames(located, names);
-		EList<uint32_t> lengths;
-		for (uint32_t i = 0; i < ebwt->nPat(); i++) lengths.push_back(ebwt->plen()[i]);
-		print_ref_sequences(std::cout, color, names, lengths, located);
+		print_ref_sequences(std::cout, color, names, *ebwt, located);
 	}
 	std::cout.flush();
 	if (ebwt->isInMemory()) ebwt->evictFromMemory();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ref_agreement.h"
 #include "view_opts.h"
 
 using namespace view_opts;
@@ -16,7 +17,7 @@ static const char kBaseLetters[] = "ACGTN";
 static const uint64_t kMaxChunk = (uint64_t)1 << 22;
 
 void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>& names,
-                         const EList<uint32_t>& lengths, const std::string& base) {
+                         const Ebwt<uint32_t>& ebwt, const std::string& base) {
 	RefLoadParams rp;
 	rp.color = color;
 	rp.verbose = verbose != 0;
@@ -26,23 +27,19 @@ void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>
 		std::cerr << "Error: could not load the packed reference " << base << ".3.zr2/.4.zr2" << std::endl;
 		throw 1;
 	}
-	if ((size_t)ref.numRefs() != names.size() || lengths.size() != names.size()) {
-		std::cerr << "Error: the packed reference " << base << ".3.zr2 holds " << ref.numRefs()
-		          << " references but the index has " << names.size() << " names and "
-		          << lengths.size() << " lengths" << std::endl;
+	// The builder makes no colour indexes; for one, only the count is compared.
+	if (!color) {
+		checkRefLengths(ebwt, ref, names, base);
+		checkRefStretches(ebwt, ref, base);
+	} else if (ref.numRefs() != ebwt.nPat()) {
+		std::cerr << "Error: the index " << base << ".1.zr2 has " << ebwt.nPat()
+		          << " references but the packed reference " << base << ".3.zr2 holds "
+		          << ref.numRefs() << std::endl;
 		throw 1;
 	}
 	const uint64_t extra = color ? 1 : 0;
 	for (size_t i = 0; i < names.size(); i++) {
-		if ((uint64_t)lengths[i] + extra != ref.approxLen(i)) {
-			std::cerr << "Error: reference " << (i + 1) << " (" << names[i] << ") has length "
-			          << ((uint64_t)lengths[i] + extra) << " in the index " << base << ".1.zr2 but "
-			          << ref.approxLen(i) << " in the packed reference " << base << ".3.zr2" << std::endl;
-			throw 1;
-		}
-	}
-	for (size_t i = 0; i < names.size(); i++) {
-		print_ref_sequence(out, ref, names[i], i, (uint64_t)lengths[i] + extra);
+		print_ref_sequence(out, ref, names[i], i, (uint64_t)ebwt.plen()[i] + extra);
 	}
 }
 

@@ -13,10 +13,11 @@
 #include "hier_idx.h"
 #include "reference.h"
 
-// Loads the packed reference of base and prints every reference; names and
-// lengths come from the index and must agree with it.
+// Loads the packed reference of base and prints every reference, each as
+// long as the loaded global index ebwt says; names come from the index. The
+// packed reference must agree with the index (ref_agreement.h).
 void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>& names,
-                         const EList<uint32_t>& lengths, const std::string& base);
+                         const Ebwt<uint32_t>& ebwt, const std::string& base);
 
 // Prints reference `index` of a loaded packed reference, fetched chunk by chunk.
 void print_ref_sequence(std::ostream& out, const BitPairReference& ref, const std::string& name,

@@ -11,14 +11,11 @@ using namespace view_opts;
 
 void print_index_sequence_names(const std::string& base, std::ostream& out) {
 	EList<std::string> names;
-	readEbwtRefnames(base, names);
-	// A damaged or truncated file gives the wrong number of names.
-	const uint32_t nPat = readEbwtRefCount(base);
-	if (names.size() != nPat) {
-		std::cerr << "Error: the index " << base << ".1.zr2 has " << nPat << " references but "
-		          << names.size() << " reference names" << std::endl;
-		throw 1;
-	}
+	bool whole = false;
+	readEbwtRefnames(base, names, whole);
+	// A damaged or truncated file gives the wrong number of names, or names
+	// that do not end as written.
+	checkRefnames(base, readEbwtRefCount(base), names, whole);
 	for (size_t i = 0; i < names.size(); i++) out << names[i] << std::endl;
 }
 
@@ -33,7 +30,8 @@ void print_index_summary(const std::string& base, std::ostream& out) {
 	lp.verbose = lp.startVerbose = verbose != 0;
 	Ebwt<uint32_t> ebwt(base, lp);
 	EList<std::string> names;
-	readEbwtRefnames(base, names);
+	bool whole = false;
+	readEbwtRefnames(base, names, whole);
 	// Negated in 64 bits: a damaged flag word may be the smallest int32.
 	out << "Flags" << '\t' << -(int64_t)flags << std::endl;
 	out << "Reverse flags" << '\t' << -(int64_t)flagsRev << std::endl;
@@ -41,11 +39,7 @@ void print_index_summary(const std::string& base, std::ostream& out) {
 	out << "2.0-compatible" << '\t' << (entireReverse ? "1" : "0") << std::endl;
 	out << "SA-Sample" << "\t1 in " << ((int64_t)1 << ebwt.eh().offRate()) << std::endl;
 	out << "FTab-Chars" << '\t' << ebwt.eh().ftabChars() << std::endl;
-	if ((size_t)ebwt.nPat() != names.size()) {
-		std::cerr << "Error: the index " << base << ".1.zr2 has " << ebwt.nPat() << " references but "
-		          << names.size() << " reference names" << std::endl;
-		throw 1;
-	}
+	checkRefnames(base, ebwt.nPat(), names, whole);
 	const uint32_t* plen = ebwt.plen();
 	for (size_t i = 0; i < names.size(); i++) {
 		out << "Sequence-" << (i + 1) << '\t' << names[i] << '\t'

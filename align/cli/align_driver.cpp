@@ -18,6 +18,7 @@
 #include "multiseed_search.h"
 #include "outq.h"
 #include "pat.h"
+#include "ref_agreement.h"
 #include "reference.h"
 #include "run_outputs.h"
 #include "sam.h"
@@ -139,7 +140,10 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	std::unique_ptr<EList<size_t> > reflens(new EList<size_t>());
 	std::unique_ptr<EList<std::string> > refnames(new EList<std::string>());
 	for (size_t i = 0; i < ebwt->nPat(); i++) reflens->push_back(ebwt->plen()[i]);
-	readEbwtRefnames(adjIdxBase, *refnames);
+	// The names go into the SAM configuration, which takes one per length.
+	bool namesWhole = false;
+	readEbwtRefnames(adjIdxBase, *refnames, namesWhole);
+	checkRefnames(adjIdxBase, ebwt->nPat(), *refnames, namesWhole);
 	// The switches go in the order the settings declare them.
 	std::unique_ptr<SamConfig> samc(new SamConfig(
 	    *refnames, *reflens, samTruncQname, samOmitSecSeqQual, samNoUnal, "tovra", "tovra",
@@ -163,6 +167,7 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 		refs.reset(new BitPairReference(adjIdxBase, rp));
 		if (!refs->loaded()) throw 1;
 	}
+	checkRefLengths(*ebwt, *refs, *refnames, adjIdxBase);
 	init_junction_prob();
 	const bool ssWrite = !novelSpliceSiteOutfile.empty() || useTempSpliceSite;
 	const bool ssRead = !knownSpliceSiteInfile.empty() || !novelSpliceSiteInfile.empty() ||

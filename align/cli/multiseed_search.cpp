@@ -6,6 +6,7 @@
 
 #include "aligner_opts.h"
 #include "metrics.h"
+#include "ref_agreement.h"
 #include "search_worker.h"
 #include "splice_site.h"
 #include "threads.h"
@@ -29,6 +30,8 @@ void multiseedSearch(const Scoring& sc, PairedPatternSource& patsrc, AlnSink& ms
 		Timer _t(std::cerr, "Time loading forward index: ", timing != 0);
 		ebwtFw.loadIntoMemory(0, -1, true, true, true, !noRefNames, startVerbose);
 	}
+	// The driver has compared the lengths; the stretches need the fragments.
+	checkRefStretches(ebwtFw, refs, adjIdxBase);
 	if (multiseedMms > 0 || do1mmUpFront) {
 		assert(ebwtBw != nullptr);
 		assert(!ebwtBw->isInMemory());

@@ -351,12 +351,14 @@ public:
 	bool _mate1fw = true;
 	bool _mate2fw = false;
 
-	// Scratch of the checked builds' comparison of reported alignments with
-	// the reference; no behaviour depends on them.
+	// Scratch of the comparison of every reported alignment with the
+	// packed reference (reportHit); no result depends on them.
 	EList<bool> raw_matches_;
 	SDnaStringExpandable<1024, 2> tmp_rf_;
 	SDnaStringExpandable<1024, 2> tmp_rdseq_;
 	SStringExpandable<char, 1024, 2> tmp_qseq_;
+	SStringExpandable<uint32_t, 1024, 2> tmp_refbuf_;
+	SStringExpandable<uint32_t, 1024, 2> tmp_scratch_;
 
 	// Edits of the hit being reported, in the reported frame.
 	EditList _reportEdits;

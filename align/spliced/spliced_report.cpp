@@ -3,6 +3,8 @@
 // alignment.
 #include "spliced_aligner.h"
 
+#include <iostream>
+
 #include "assert_helpers.h"
 
 template <typename index_t, typename local_index_t>
@@ -54,7 +56,6 @@ bool SplicedAligner<index_t, local_index_t>::reportHit(const Scoring& sc,
                                                        AlnSinkWrap& sink, index_t rdi,
                                                        const TGenomeHit& hit) {
 	(void)sc;
-	(void)ref;
 	assert_lt(rdi, (index_t)2);
 	assert(_rds[rdi] != nullptr);
 	const Read& rd = *_rds[rdi];
@@ -77,10 +78,17 @@ bool SplicedAligner<index_t, local_index_t>::reportHit(const Scoring& sc,
 	res.init(L, asc, &_reportEdits, 0, _reportEdits.size(), nullptr, 0, 0, hit.coord(),
 	         ebwt.plen()[hit.ref()], &_raw_edits, -1, -1, -1, 0, -1, -1, false, 0, 0, trimSoft,
 	         trim5p, trim3p);
-#ifndef NDEBUG
-	SStringExpandable<uint32_t, 1024, 2> refbuf, scratch;
-	assert(res.matchesRef(rd, ref, tmp_rf_, tmp_rdseq_, refbuf, scratch));
-#endif
+	// The hit's exact parts come from the index's text and the rest from
+	// the packed bases; edits that do not rebuild the packed reference mean
+	// that the two disagree: one of the index files is damaged.
+	if (!res.matchesRef(rd, ref, tmp_rf_, tmp_rdseq_, tmp_refbuf_, tmp_scratch_)) {
+		const std::string& in1 = ebwt._in1Name;
+		const std::string base = in1.substr(0, in1.size() - std::string(".1.zr2").size());
+		std::cerr << "Error: the text of the index " << in1 << " differs from the packed reference "
+		          << base << ".4.zr2 under read " << rd.name << "; one of the files is damaged"
+		          << std::endl;
+		throw 1;
+	}
 	if (sinkMate(rdi) == 0) return sink.report(0, &res, nullptr);
 	return sink.report(0, nullptr, &res);
 }

@@ -229,14 +229,19 @@ TEST_F(IndexDirTest, NamesFlagsAndLocating) {
 	readEbwtRefnames(in, names);
 	EXPECT_EQ(readU32(in, false), 1u);
 	// Names sections as bytes: trailing newline optional, a file cut short.
+	// Whole only as the builder writes it: each name and a line feed, then
+	// the zero byte as the file's last.
 	struct Case {
 		std::string bytes;
 		std::vector<std::string> want;
-	} cases[] = {{std::string("chr1\nchr2\n\0", 11), {"chr1", "chr2"}},
-	             {std::string("chr1\nchr2\0", 10), {"chr1", "chr2"}},
-	             {std::string("\nx\n\0", 4), {"", "x"}},
-	             {std::string("\0", 1), {}},
-	             {"chr1\nch", {"chr1", "ch"}}};
+		bool whole;
+	} cases[] = {{std::string("chr1\nchr2\n\0", 11), {"chr1", "chr2"}, true},
+	             {std::string("chr1\nchr2\0", 10), {"chr1", "chr2"}, false},
+	             {std::string("\nx\n\0", 4), {"", "x"}, true},
+	             {std::string("\0", 1), {}, false},
+	             {"chr1\nch", {"chr1", "ch"}, false},
+	             {std::string("chr1\nchr2\n", 10), {"chr1", "chr2"}, false},
+	             {std::string("chr1\nch\0r2\n\0", 12), {"chr1", "ch"}, false}};
 	std::string image;
 	{
 		std::ifstream f((base("fw") + ".1.zr2").c_str(), std::ios::binary);
@@ -245,10 +250,14 @@ TEST_F(IndexDirTest, NamesFlagsAndLocating) {
 	const size_t namesAt = image.size() - std::string("chr1\nchr2\n").size() - 1;
 	for (const Case& c : cases) {
 		std::istringstream s(image.substr(0, namesAt) + c.bytes);
-		EList<std::string> got;
+		EList<std::string> got, got2;
 		readEbwtRefnames(s, got);
 		ASSERT_EQ(got.size(), c.want.size()) << c.bytes;
 		for (size_t i = 0; i < got.size(); i++) EXPECT_EQ(got[i], c.want[i]);
+		bool whole = !c.whole;
+		readEbwtRefnames(s, got2, whole);
+		EXPECT_EQ(c.whole, whole) << c.bytes;
+		EXPECT_EQ(got.size(), got2.size());
 	}
 	// Locating: as given, then under ZORLEN2_INDEXES.
 	testing::internal::CaptureStdout();

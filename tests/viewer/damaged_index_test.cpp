@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -237,6 +238,49 @@ TEST_F(DamagedIndex, MessagesNameTheFileAtFault) {
 			EXPECT_EQ("", r.out) << c.ext << " " << mode;
 			const std::string err = c.packedOnly ? c.err : "index file idx" + std::string(c.err);
 			EXPECT_NE(std::string::npos, r.err.find(err)) << c.ext << " " << mode << "\n" << r.err;
+		}
+	}
+}
+
+// The packed reference against the fragment table, and a name list cut
+// short: every form that reads the damaged part refuses the index by the
+// files at fault, before printing a sequence.
+TEST_F(DamagedIndex, PackedReferenceAndNamesAgreeWithTheIndex) {
+	struct Case {
+		const char* what;
+		std::function<void()> edit;
+		std::vector<std::string> modes;
+		const char* err;
+	};
+	const Case cases[] = {
+	    {"second fragment one base early", [this] { putWord(".1.zr2", 64, 303); }, {""},
+	     "Error: the packed reference idx.3.zr2 has 300 bases at offset 304 of reference 1, but fragment 2 "
+	     "of the index idx.1.zr2 has 300 at offset 303 of reference 1"},
+	    {"first stretch one base shorter, gap one longer",
+	     [this] {
+		     putWord(".3.zr2", 12, 299);
+		     putWord(".3.zr2", 17, 5);
+	     },
+	     {""},
+	     "Error: the packed reference idx.3.zr2 has 299 bases at offset 0 of reference 1, but fragment 1 "
+	     "of the index idx.1.zr2 has 300 at offset 0 of reference 1"},
+	    {"names cut short: b lost its line feed and the zero byte",
+	     [this] {
+		     const std::string b = readAll(file(".1.zr2"));
+		     writeAll(file(".1.zr2"), b.substr(0, b.size() - 2));
+	     },
+	     {"", "-e", "-n", "-s"},
+	     "Error: index file idx.1.zr2 is damaged: its reference names do not end as written"},
+	};
+	for (const Case& c : cases) {
+		restore();
+		c.edit();
+		for (const std::string& mode : c.modes) {
+			const Outcome r = inspect(mode + " idx");
+			EXPECT_EQ(1, r.status) << c.what << " " << mode;
+			// The summary prints its six parameter lines before the names.
+			if (mode != "-s") EXPECT_EQ("", r.out) << c.what << " " << mode;
+			EXPECT_NE(std::string::npos, r.err.find(c.err)) << c.what << " " << mode << "\n" << r.err;
 		}
 	}
 }
