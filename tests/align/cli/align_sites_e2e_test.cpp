@@ -112,7 +112,9 @@ TEST_F(LearnedJunctions, ThreeRunsGiveTheSameSam) {
 		for (int i = 2; i <= 3; i++) {
 			const std::vector<std::string> again = withoutPg(run(c.args, "b.sam"));
 			EXPECT_TRUE(first == again) << "run " << i << ", " << firstDifference(first, again);
-			if (c.sitesOut) EXPECT_EQ(firstSites, readAll(s_->path("out.txt"))) << "run " << i;
+			if (c.sitesOut) {
+				EXPECT_EQ(firstSites, readAll(s_->path("out.txt"))) << "run " << i;
+			}
 		}
 	}
 }
