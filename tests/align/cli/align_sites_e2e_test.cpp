@@ -16,10 +16,12 @@ using namespace rnasim;
 
 namespace {
 
-// The checked build runs the program many times slower: fewer pairs there,
-// still enough that a junction used before the rule allows it shows.
+// Pairs beyond 8,000 (the read distance of eight threads) use junctions
+// learned during the run. The checked build runs the program many times
+// slower: fewer pairs there, still enough that a junction used before the
+// rule allows it shows.
 #ifdef NDEBUG
-const uint64_t kPairs = 6000;
+const uint64_t kPairs = 10000;
 #else
 const uint64_t kPairs = 1500;
 #endif
