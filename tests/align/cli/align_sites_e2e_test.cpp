@@ -16,10 +16,12 @@ using namespace rnasim;
 
 namespace {
 
-// The checked build runs the program many times slower: fewer pairs there,
-// still enough that a junction used before the rule allows it shows.
+// Pairs beyond 8,000 (the read distance of eight threads) use junctions
+// learned during the run. The checked build runs the program many times
+// slower: fewer pairs there, still enough that a junction used before the
+// rule allows it shows.
 #ifdef NDEBUG
-const uint64_t kPairs = 6000;
+const uint64_t kPairs = 10000;
 #else
 const uint64_t kPairs = 1500;
 #endif
@@ -112,7 +114,9 @@ TEST_F(LearnedJunctions, ThreeRunsGiveTheSameSam) {
 		for (int i = 2; i <= 3; i++) {
 			const std::vector<std::string> again = withoutPg(run(c.args, "b.sam"));
 			EXPECT_TRUE(first == again) << "run " << i << ", " << firstDifference(first, again);
-			if (c.sitesOut) EXPECT_EQ(firstSites, readAll(s_->path("out.txt"))) << "run " << i;
+			if (c.sitesOut) {
+				EXPECT_EQ(firstSites, readAll(s_->path("out.txt"))) << "run " << i;
+			}
 		}
 	}
 }
