@@ -279,7 +279,9 @@ TEST_F(DamagedIndex, PackedReferenceAndNamesAgreeWithTheIndex) {
 			const Outcome r = inspect(mode + " idx");
 			EXPECT_EQ(1, r.status) << c.what << " " << mode;
 			// The summary prints its six parameter lines before the names.
-			if (mode != "-s") EXPECT_EQ("", r.out) << c.what << " " << mode;
+			if (mode != "-s") {
+				EXPECT_EQ("", r.out) << c.what << " " << mode;
+			}
 			EXPECT_NE(std::string::npos, r.err.find(c.err)) << c.what << " " << mode << "\n" << r.err;
 		}
 	}
