@@ -134,9 +134,9 @@ public:
 	// Grows the hit without gaps into the reference on its left and right,
 	// at most leftext / rightext bases (0xFFFFFFFF: as far as the read
 	// allows) with at most max_mm mismatches per side, then rescores it
-	// without splice-site lookups (splices marked known stay exempt). leftext and rightext come back as the
-	// bases added. True when a base was added. minsc and minK_local, prm and
-	// rnd do not change the result.
+	// without splice-site lookups (splices marked known stay exempt).
+	// leftext and rightext come back as the bases added. True when a base was
+	// added. minsc and minK_local, prm and rnd do not change the result.
 	bool extend(const Read& rd, const BitPairReference& ref, const SpliceSiteDB& ssdb,
 	            PerReadMetrics& prm, const Scoring& sc, int64_t minsc, RandomSource& rnd,
 	            index_t minK_local, index_t& leftext, index_t& rightext, index_t max_mm);
