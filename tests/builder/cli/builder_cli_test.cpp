@@ -566,6 +566,10 @@ TEST_F(BuilderCli, ArgumentFileRunsEveryLineAndReturnsTheLastStatus) {
 	r = run("-A missing.txt");
 	EXPECT_EQ(1, r.status);
 	EXPECT_NE(std::string::npos, r.err.find("missing.txt")) << r.err;
+	// A directory is not an empty argument file.
+	r = run("-A .");
+	EXPECT_EQ(1, r.status);
+	EXPECT_EQ("Error: could not read argument file \".\"\n", r.err);
 	// "-A" without a file is an ordinary (and unknown) option.
 	r = run("-A");
 	EXPECT_EQ(1, r.status);
