@@ -59,6 +59,11 @@ int runWithArgFile(int argc, const char** argv,
 		status = run(n, args.data());
 		ranOne = true;
 	}
+	// A read error (a directory opens but cannot be read) is not an empty file.
+	if (in.bad()) {
+		std::cerr << "Error: could not read argument file \"" << file << "\"" << std::endl;
+		return 1;
+	}
 	if (!ranOne) {
 		std::cerr << "Warning: No arg strings parsed from " << file << std::endl;
 		return 0;

@@ -18,8 +18,9 @@ static const size_t kMaxArgLine = 4094;
 // when given (the builder empties its registry of written files there).
 // Returns the status of the last line. A line of more than kMaxArgLine
 // characters is not run: it fails with status 1 and a message naming it,
-// and the next lines still run. A file that cannot be opened is an error
-// (status 1); a file without any run warns and returns 0.
+// and the next lines still run. A file that cannot be opened or read (a
+// directory) is an error (status 1); a file without any run warns and
+// returns 0.
 int runWithArgFile(int argc, const char** argv,
                    const std::function<int(int, const char**)>& run,
                    const std::function<void()>& beforeLine = nullptr);

@@ -49,6 +49,11 @@ void readSpliceSiteFile(SpliceSiteDB& db, const std::string& name, bool novel,
 		throw 1;
 	}
 	db.read(in, novel, name);
+	// A read error (a directory opens but cannot be read) is not an empty file.
+	if (in.bad()) {
+		std::cerr << "Error: could not read " << what << " file \"" << name << "\"" << std::endl;
+		throw 1;
+	}
 }
 
 // The sanity check of the index against the --orig sequences.

@@ -33,6 +33,14 @@ static void checkPieceCount(const StrList& pieces, size_t most, const char* what
 	}
 }
 
+// A read-group text goes into the @RG header line and the RG:Z: field of
+// every record; a tab or a line break in it would break both.
+static void checkReadGroupText(const std::string& text, const char* opt) {
+	if (text.find_first_of("\t\n") == std::string::npos) return;
+	std::cerr << "Error: the " << opt << " text must not contain a tab or a line break" << std::endl;
+	throw 1;
+}
+
 // Appends p[from..to) to polstr, joined by commas.
 static void appendPieces(const StrList& p, size_t from, size_t to) {
 	for (size_t i = from; i < to && i < p.size(); i++) {
@@ -324,12 +332,14 @@ static bool parseReportingOption(int code, const char* arg) {
 		case ARG_SAM_OMIT_SEC_SEQ: samOmitSecSeqQual = true; break;
 		case ARG_SAM_RGID: {
 			const std::string id(arg);
+			checkReadGroupText(id, "--rg-id");
 			rgid = "\tID:" + id;
 			rgs_optflag = "RG:Z:" + id;
 			break;
 		}
 		case ARG_SAM_RG: {
 			const std::string s(arg);
+			checkReadGroupText(s, "--rg");
 			if (s.compare(0, 3, "ID:") == 0) {
 				rgid = "\t" + s;
 				rgs_optflag = "RG:Z:" + s.substr(3);

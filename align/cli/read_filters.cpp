@@ -37,7 +37,7 @@ void prepareMates(const PatternSourcePerThread& ps, bool paired, const Scoring& 
 		if (bwaSwLike) {
 			f.minsc[m] = bwaSwMinScore(sc, f.len[m]);
 		} else {
-			f.minsc[m] = scoreMin.f<int64_t>((double)f.len[m]);
+			f.minsc[m] = boundedMinScore(scoreMin.f<int64_t>((double)f.len[m]));
 		}
 	}
 	if (!bwaSwLike) {

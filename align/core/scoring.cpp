@@ -1,6 +1,9 @@
 #include "scoring.h"
 
+#include <cmath>
 #include <iostream>
+#include <limits>
+#include <type_traits>
 
 const uint8_t qualRounds[256] = {
 	0, 0, 0, 0, 0, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 20,
@@ -41,7 +44,14 @@ static void initPens(T* pens, int type, int lo, int hi, const char* what) {
 			case COST_MODEL_QUALITY: {
 				float frac = static_cast<float>(q < 40 ? q : 40) / 40.0f;
 				float t = frac * static_cast<float>(hi - lo);
-				pens[q] = static_cast<T>(lo) + static_cast<T>(t);
+				if constexpr (std::is_integral<T>::value) {
+					// Single precision can round t above hi - lo (from 2^24 on),
+					// even past the int range; the entry is held at hi.
+					const double v = static_cast<double>(lo) + std::trunc(static_cast<double>(t));
+					pens[q] = static_cast<T>(v < hi ? v : hi);
+				} else {
+					pens[q] = static_cast<T>(lo) + static_cast<T>(t);
+				}
 				if (pens[q] < 1) {
 					std::cerr << "Error: quality-scaled " << what << " at quality "
 					          << q << " would be " << pens[q]
@@ -55,6 +65,12 @@ static void initPens(T* pens, int type, int lo, int hi, const char* what) {
 				std::cerr << "Error: unknown cost model " << type << " for " << what
 				          << std::endl;
 				throw 1;
+		}
+		if constexpr (!std::is_integral<T>::value) {
+			// A value within 128 of the int limit rounds up to 2^31 in single
+			// precision, past what score() can convert: held just below.
+			const T top = std::nextafter(static_cast<T>(2147483648.0), static_cast<T>(0));
+			if (pens[q] > top) pens[q] = top;
 		}
 	}
 }
@@ -97,6 +113,16 @@ Scoring::Scoring(int bonusMatch_, int penMmcType_, int penMmcMax_,
 	if (penRfGapConst <= 0) refuse("Reference gap open penalty", penRfGapConst, "must be positive");
 	if (penRdGapLinear <= 0) refuse("Read gap extension penalty", penRdGapLinear, "must be positive");
 	if (penRfGapLinear <= 0) refuse("Reference gap extension penalty", penRfGapLinear, "must be positive");
+	// The first gap position costs the open and the extension penalty together.
+	const long long intMax = std::numeric_limits<int>::max();
+	if ((long long)penRdGapConst + penRdGapLinear > intMax) {
+		refuse("Read gap open plus extension penalty", (long long)penRdGapConst + penRdGapLinear,
+		       "must be at most 2147483647");
+	}
+	if ((long long)penRfGapConst + penRfGapLinear > intMax) {
+		refuse("Reference gap open plus extension penalty",
+		       (long long)penRfGapConst + penRfGapLinear, "must be at most 2147483647");
+	}
 
 	initPens<int>(mmPenByQual, penMmcType, penMmcMin, penMmcMax, "mismatch penalty");
 	initPens<int>(nPenByQual, penNType, penN, penN, "N penalty");
@@ -104,29 +130,32 @@ Scoring::Scoring(int bonusMatch_, int penMmcType_, int penMmcMax_,
 	if (penIntronLen_ != nullptr) penIntronLen = *penIntronLen_;
 }
 
+// Gap positions affordable between the perfect score of rdlen bases and
+// minsc when the first position costs `open` and each further one `extend`
+// (all positive): one step per position, counted by division so that any
+// score range finishes at once; capped at the largest int.
+static int affordableGaps(int64_t minsc, size_t rdlen, int64_t match, int64_t open,
+                          int64_t extend) {
+	const int64_t top = static_cast<int64_t>(rdlen) * match;
+	if (top < minsc) return -1;
+	// top >= minsc, so the difference is non-negative and fits 64 unsigned bits.
+	const uint64_t budget = static_cast<uint64_t>(top) - static_cast<uint64_t>(minsc);
+	if (budget < static_cast<uint64_t>(open)) return 0;
+	const uint64_t gaps = 1 + (budget - static_cast<uint64_t>(open)) / static_cast<uint64_t>(extend);
+	const uint64_t cap = static_cast<uint64_t>(std::numeric_limits<int>::max());
+	return static_cast<int>(gaps < cap ? gaps : cap);
+}
+
 int Scoring::maxReadGaps(int64_t minsc, size_t rdlen) const {
-	int64_t sc = static_cast<int64_t>(rdlen) * match(30);
-	int steps = 0;
-	bool first = true;
-	while (sc >= minsc) {
-		sc -= first ? readGapOpen() : readGapExtend();
-		first = false;
-		steps++;
-	}
-	return steps - 1;
+	return affordableGaps(minsc, rdlen, match(30),
+	                      static_cast<int64_t>(penRdGapConst) + penRdGapLinear, penRdGapLinear);
 }
 
 int Scoring::maxRefGaps(int64_t minsc, size_t rdlen) const {
-	int64_t sc = static_cast<int64_t>(rdlen) * match(30);
-	int steps = 0;
-	bool first = true;
-	while (sc >= minsc) {
-		// A read base in a reference gap also loses its match bonus.
-		sc -= (first ? refGapOpen() : refGapExtend()) + match(30);
-		first = false;
-		steps++;
-	}
-	return steps - 1;
+	// A read base in a reference gap also loses its match bonus.
+	const int64_t m = match(30);
+	return affordableGaps(minsc, rdlen, m, static_cast<int64_t>(penRfGapConst) + penRfGapLinear + m,
+	                      static_cast<int64_t>(penRfGapLinear) + m);
 }
 
 int Scoring::intronPenalty(int intronLen) const {
@@ -135,17 +164,25 @@ int Scoring::intronPenalty(int intronLen) const {
 	return ip < 0 ? 0 : ip;
 }
 
+// The intron term plus a splice's constant penalty, both at most the int
+// limit; a sum past it is held there (the splice is ruled out either way).
+static int splicePenalty(int intronTerm, int constant) {
+	const int64_t sum = static_cast<int64_t>(intronTerm) + constant;
+	const int64_t top = std::numeric_limits<int>::max();
+	return static_cast<int>(sum < top ? sum : top);
+}
+
 int Scoring::canSpl(int intronLen, int anchorLen, float prob) const {
 	if (anchorLen < 10) {
 		float bar = static_cast<float>((10 - anchorLen) - 24);
 		if (prob < bar) return 10000;
 	}
-	return intronPenalty(intronLen) + penCanSplice;
+	return splicePenalty(intronPenalty(intronLen), penCanSplice);
 }
 
 int Scoring::noncanSpl(int intronLen, int anchorLen, float) const {
 	if (anchorLen < 14) return 10000;
-	return intronPenalty(intronLen) + penNoncanSplice;
+	return splicePenalty(intronPenalty(intronLen), penNoncanSplice);
 }
 
 bool Scoring::nFilter(const DnaString& rd, size_t& ns) const {

@@ -19,6 +19,14 @@ enum {
 	COST_MODEL_CONSTANT = 3
 };
 
+// A minimum score of a read (its value of the minimum-score function) held
+// within +-2^60: scores beyond them are out of any alignment's reach, and
+// differences of scores taken with the bound stay within 64 bits.
+inline int64_t boundedMinScore(int64_t minsc) {
+	const int64_t bound = static_cast<int64_t>(1) << 60;
+	return minsc < -bound ? -bound : (minsc > bound ? bound : minsc);
+}
+
 // Rounded qualities: 0 for 0-4, 10 for 5-14, 20 for 15-24, 30 above.
 extern const uint8_t qualRounds[256];
 

@@ -22,7 +22,7 @@ const int64_t ZorlenMapq3::unp_sec[11][11] = {
 
 // Minimum score of a length; the length goes through single precision.
 static int64_t minScore(const SimpleFunc& f, size_t len) {
-	return f.f<long long>(static_cast<double>(static_cast<float>(len)));
+	return boundedMinScore(f.f<long long>(static_cast<double>(static_cast<float>(len))));
 }
 
 // x is at least t of the range; t is a single-precision constant widened to

@@ -151,6 +151,7 @@ void driver(const std::string& infile, EList<std::string>& infiles, const std::s
 	const int period = noDc ? 0 : dcv;
 	// Refused before the global index files are opened.
 	checkGlobalBuildInput(szs, offRate, period);
+	checkLocalBuildInput(szs, localOffRate);
 	const std::string idxFiles[2] = {outfile + ".1.zr2", outfile + ".2.zr2"};
 	claimOutputFiles(idxFiles, 2);
 	IndexLoadParams lp;

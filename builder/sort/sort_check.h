@@ -7,13 +7,14 @@
 
 #include <iostream>
 
-inline void sortCheck(bool ok, const char* what, const char* file, int line) {
+// kind names the checked structure in the message.
+inline void selfCheck(bool ok, const char* kind, const char* what, const char* file, int line) {
 	if (ok) return;
-	std::cerr << "Internal error: suffix-sorting self-check failed: " << what << " (" << file << ":"
+	std::cerr << "Internal error: " << kind << " self-check failed: " << what << " (" << file << ":"
 	          << line << ")" << std::endl;
 	throw 1;
 }
 
-#define SORT_CHECK(cond) sortCheck((cond), #cond, __FILE__, __LINE__)
+#define SORT_CHECK(cond) selfCheck((cond), "suffix-sorting", #cond, __FILE__, __LINE__)
 
 #endif  // TOVRA_SORT_CHECK_H_

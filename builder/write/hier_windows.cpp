@@ -74,3 +74,23 @@ void windowBaseCounts(const WindowRecords& recs, bool lastOfRef, uint32_t& textL
 		p += len;
 	}
 }
+
+void checkLocalBuildInput(const EList<RefRecord>& szs, int32_t localOffRate) {
+	AllWindowRecords all;
+	EList<uint32_t> spans;
+	cutWindows(szs, all, spans);
+	uint64_t longest = 0;
+	for (size_t i = 0; i < spans.size(); i++) {
+		uint64_t w = spans[i] < local_index_size ? spans[i] : local_index_size;
+		if (w > longest) longest = w;
+	}
+	// One sample every 2^rate of the window's rows (its positions plus one),
+	// stored in 16-bit words whose byte count is a 16-bit word too.
+	const uint64_t rows = longest + 1;
+	const uint64_t samples = (rows + ((uint64_t)1 << localOffRate) - 1) >> localOffRate;
+	if (samples * 2 > 0xffff) {
+		std::cerr << "Error: --localoffrate " << localOffRate << " is too small for a window of "
+		          << longest << " positions: its samples do not fit a local index" << std::endl;
+		throw 1;
+	}
+}

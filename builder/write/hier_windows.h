@@ -31,6 +31,11 @@ uint32_t cutWindows(const EList<RefRecord>& szs, AllWindowRecords& all,
 void windowBaseCounts(const WindowRecords& recs, bool lastOfRef, uint32_t& textLen,
                       uint32_t& prefixLen);
 
+// Refuses, with a message and throw 1, a local sample rate whose samples
+// cannot be counted in the 16-bit words of the local index of the largest
+// window of these records (its positions, the reference's span at most).
+void checkLocalBuildInput(const EList<RefRecord>& szs, int32_t localOffRate);
+
 // Size of window k of a reference of the given span.
 inline uint32_t windowSize(uint32_t span, uint32_t k) {
 	uint32_t rest = span - k * local_index_step;

@@ -95,11 +95,18 @@ TEST(ArgFile, StatusOfTheLastLineAndNoLinesWarns) {
 	EXPECT_EQ("Warning: No arg strings parsed from " + run.path + "\n", run.err);
 }
 
-TEST(ArgFile, UnopenableFileIsAnErrorNamingIt) {
-	FileRun run;
-	EXPECT_EQ(1, run.onPath("/nonexistent/args.txt"));
-	EXPECT_TRUE(run.runs.empty());
-	EXPECT_NE(std::string::npos, run.err.find("/nonexistent/args.txt")) << run.err;
+// A missing file, and a directory (it opens but cannot be read), are errors
+// rather than files without lines.
+TEST(ArgFile, UnopenableOrUnreadableFileIsAnErrorNamingIt) {
+	test_support::TempDir dir("tovra_argdir");
+	for (const std::string& p : {std::string("/nonexistent/args.txt"), dir.dir()}) {
+		FileRun run;
+		EXPECT_EQ(1, run.onPath(p)) << p;
+		EXPECT_TRUE(run.runs.empty()) << p;
+		EXPECT_NE(std::string::npos, run.err.find("Error: could not ")) << run.err;
+		EXPECT_NE(std::string::npos, run.err.find("\"" + p + "\"")) << run.err;
+		EXPECT_EQ(std::string::npos, run.err.find("Warning")) << run.err;
+	}
 }
 
 TEST(ArgFile, TooLongLineIsAnErrorNamingItAndLaterLinesStillRun) {

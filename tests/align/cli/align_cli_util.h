@@ -123,6 +123,28 @@ private:
 	std::string dir_;
 };
 
+const std::string kDemo = std::string(TOVRA_TEST_DATA) + "/demo";
+
+// A suite whose tests share one scratch directory holding "idx", the index
+// of the demo genome, built once for the suite.
+class DemoIndexSuite : public testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		scratch_ = new Scratch();
+		ok_ = scratch_->buildIndex(kDemo + "/genome.fa", "idx");
+	}
+	static void TearDownTestSuite() {
+		delete scratch_;
+		scratch_ = nullptr;
+	}
+	void SetUp() override { ASSERT_TRUE(ok_); }
+
+	static std::string path(const std::string& n) { return scratch_->path(n); }
+
+	static inline Scratch* scratch_ = nullptr;
+	static inline bool ok_ = false;
+};
+
 }  // namespace aligncli
 
 #endif  // TOVRA_TESTS_ALIGN_CLI_UTIL_H_

@@ -11,29 +11,10 @@ using namespace aligncli;
 
 namespace {
 
-const std::string kDemo = std::string(TOVRA_TEST_DATA) + "/demo";
-
-class AlignEntry : public testing::Test {
+class AlignEntry : public DemoIndexSuite {
 protected:
-	static void SetUpTestSuite() {
-		scratch_ = new Scratch();
-		ok_ = scratch_->buildIndex(kDemo + "/genome.fa", "idx");
-	}
-	static void TearDownTestSuite() {
-		delete scratch_;
-		scratch_ = nullptr;
-	}
-	void SetUp() override { ASSERT_TRUE(ok_); }
-
 	static Outcome align(const std::string& args) { return scratch_->align(args); }
-	static std::string path(const std::string& n) { return scratch_->path(n); }
-
-	static Scratch* scratch_;
-	static bool ok_;
 };
-
-Scratch* AlignEntry::scratch_ = nullptr;
-bool AlignEntry::ok_ = false;
 
 const std::string kReads = kDemo + "/reads_1.fq";
 
@@ -140,6 +121,10 @@ TEST_F(AlignEntry, ArgumentFileRunsEachLineWithItsOwnCommandLine) {
 	Outcome missing = align("-A /nonexistent/args.txt");
 	EXPECT_EQ(1, missing.status);
 	EXPECT_TRUE(has(missing.err, "/nonexistent/args.txt")) << missing.err;
+	// A directory opens but cannot be read: an error, not an empty file.
+	Outcome dir = align("-A .");
+	EXPECT_EQ(1, dir.status);
+	EXPECT_EQ("Error: could not read argument file \".\"\n", dir.err);
 	writeFile(path("blank.txt"), "\n \t\n");
 	Outcome blank = align("-A blank.txt");
 	EXPECT_EQ(0, blank.status);

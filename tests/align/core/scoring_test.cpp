@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 
+#include "limit.h"
 #include "scoring.h"
 
 namespace {
@@ -125,6 +127,78 @@ TEST(Scoring, MaxGapsAgainstMinimumScore) {
 	EXPECT_EQ(1, local.maxRefGaps(8, 10));
 }
 
+// The gap counts against a walk one gap position at a time, over small
+// settings; and at the ends of the ranges, where such a walk would take
+// billions of steps, against the closed form of the same walk.
+TEST(Scoring, MaxGapsMatchAStepByStepWalk) {
+	auto walk = [](int64_t perfect, int64_t minsc, int64_t open, int64_t extend) {
+		int64_t sc = perfect, steps = 0;
+		for (bool first = true; sc >= minsc; first = false, steps++) sc -= first ? open : extend;
+		return steps - 1;
+	};
+	for (int bonus : {0, 1, 3}) {
+		for (int rdc : {1, 4}) {
+			for (int rdl : {1, 2, 5}) {
+				Settings s;
+				s.bonusMatch = bonus;
+				s.rdgConst = rdc;
+				s.rdgLin = rdl;
+				s.rfgConst = rdl;
+				s.rfgLin = rdc;
+				Scoring sc = make(s);
+				for (size_t len : {size_t(0), size_t(1), size_t(7)}) {
+					const int64_t perfect = (int64_t)len * bonus;
+					for (int64_t minsc = perfect + 2; minsc >= perfect - 40; minsc--) {
+						EXPECT_EQ(walk(perfect, minsc, rdc + rdl, rdl), sc.maxReadGaps(minsc, len))
+						    << bonus << " " << rdc << " " << rdl << " " << len << " " << minsc;
+						EXPECT_EQ(walk(perfect, minsc, rdl + rdc + bonus, rdc + bonus),
+						          sc.maxRefGaps(minsc, len))
+						    << bonus << " " << rdc << " " << rdl << " " << len << " " << minsc;
+					}
+				}
+			}
+		}
+	}
+	Settings big;
+	big.bonusMatch = 2000000000;
+	big.rdgConst = 1;
+	big.rdgLin = 1;
+	Scoring sc = make(big);
+	// Perfect 2e11 over 100 bases: one position per point, past the int range.
+	EXPECT_EQ(std::numeric_limits<int>::max(), sc.maxReadGaps(0, 100));
+	// Each reference gap position also loses the bonus: 200e9 / (2e9 + 3).
+	EXPECT_EQ(99, sc.maxRefGaps(0, 100));
+	EXPECT_EQ(std::numeric_limits<int>::max(), make(Settings()).maxReadGaps(MIN_I64, 100));
+	EXPECT_EQ(-1, sc.maxReadGaps(MAX_I64, 100));
+}
+
+// Values at the top of the int range: sums held at the limit, a quality
+// model entry never past its upper value, a bonus that score() converts.
+TEST(Scoring, ExtremeValuesStayWithinTheIntRange) {
+	const int top = std::numeric_limits<int>::max();
+	Settings s;
+	s.mmMax = top;
+	s.mmMin = 1;
+	s.canSplice = top;
+	s.noncanSplice = top;
+	Scoring sc = make(s);
+	EXPECT_EQ(1, sc.mm(0, 2, 0));
+	EXPECT_EQ(top, sc.mm(0, 2, 40));  // rounds up to 2^31 in single precision
+	EXPECT_EQ(top, sc.canSpl(1000000, 100, 0.0f));
+	EXPECT_EQ(top, sc.noncanSpl(1000000, 100, 0.0f));
+	Settings bonus;
+	bonus.bonusMatch = top;
+	Scoring local = make(bonus);
+	EXPECT_GT(local.score(1, 2, 40), top - 128);
+	EXPECT_EQ(local.score(1, 2, 40), local.match());
+	// The first gap position costs open plus extension: up to the int limit.
+	Settings gaps;
+	gaps.rdgConst = top - 3;
+	gaps.rfgLin = top - 5;
+	EXPECT_EQ(top, make(gaps).readGapOpen());
+	EXPECT_EQ(top, make(gaps).refGapOpen());
+}
+
 TEST(Scoring, SplicePenalties) {
 	Settings s;
 	s.canSplice = 2;
@@ -237,6 +311,8 @@ TEST(Scoring, RefusesSchemesThatRewardErrorsOrBreakInvariants) {
 	add("zero read gap", [](Settings& s) { s.rdgConst = 0; });
 	add("zero ref gap ext", [](Settings& s) { s.rfgLin = 0; });
 	add("bad model", [](Settings& s) { s.mmType = 7; });
+	add("read gap open past int", [](Settings& s) { s.rdgConst = 2147483645; });
+	add("ref gap open past int", [](Settings& s) { s.rfgConst = 2; s.rfgLin = 2147483646; });
 	for (const Case& c : cases) {
 		testing::internal::CaptureStderr();
 		EXPECT_THROW(make(c.s), int) << c.what;

@@ -377,6 +377,41 @@ TEST_F(BuilderCli, BadNumbersAreRefusedBeforeAnyFileIsWritten) {
 	}
 }
 
+// A local sample rate is refused, before the global index is built, only
+// when a window of the genome has more samples than the 16-bit words of a
+// local index count: with rate 0, a window of 32,767 positions has 32,768
+// rows, two bytes each, one byte past the word; 32,766 positions fit, and
+// rate 1 fits a full window.
+TEST_F(BuilderCli, LocalSampleRateIsRefusedOnlyWhereAWindowCannotHoldItsSamples) {
+	std::mt19937 rng(21);
+	write("fits.fa", ">a\n" + randomDna(rng, 32766) + "\n");
+	write("over.fa", ">a\n" + randomDna(rng, 300) + "\n>b\n" + randomDna(rng, 32767) + "\n");
+	write("full.fa", ">a\n" + randomDna(rng, 70000) + "\n");
+	struct Case {
+		const char* args;
+		const char* base;
+		int status;
+	};
+	const Case cases[] = {
+	    {"-q --localoffrate 0 fits.fa", "a", 0},
+	    {"-q --localoffrate 0 over.fa", "b", 1},
+	    {"-q --localoffrate 1 full.fa", "c", 0},
+	};
+	for (const Case& c : cases) {
+		Outcome r = run(std::string(c.args) + " " + c.base);
+		EXPECT_EQ(c.status, r.status) << c.args << "\n" << r.err;
+		if (c.status == 0) {
+			EXPECT_EQ("", r.err) << c.args;
+			EXPECT_TRUE(exists(path(c.base) + ".rev.6.zr2")) << c.args;
+		} else {
+			EXPECT_EQ(0u, r.err.find("Error: --localoffrate 0 is too small for a window of 32767 "
+			                         "positions: its samples do not fit a local index\n"))
+			    << r.err;
+			for (const auto& f : snapshot()) EXPECT_NE(0u, f.first.find(c.base)) << f.first;
+		}
+	}
+}
+
 // Failures after the run has begun to write: the earlier index of the same
 // name keeps every byte, and the run's temporary files are gone.
 TEST_F(BuilderCli, FailedBuildLeavesTheEarlierIndexByteForByte) {
@@ -555,6 +590,10 @@ TEST_F(BuilderCli, ArgumentFileRunsEveryLineAndReturnsTheLastStatus) {
 	r = run("-A missing.txt");
 	EXPECT_EQ(1, r.status);
 	EXPECT_NE(std::string::npos, r.err.find("missing.txt")) << r.err;
+	// A directory is not an empty argument file.
+	r = run("-A .");
+	EXPECT_EQ(1, r.status);
+	EXPECT_EQ("Error: could not read argument file \".\"\n", r.err);
 	// "-A" without a file is an ordinary (and unknown) option.
 	r = run("-A");
 	EXPECT_EQ(1, r.status);

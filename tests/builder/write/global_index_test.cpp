@@ -247,32 +247,30 @@ TEST_F(GlobalIndexTest, LoadsRestoresAndPassesChecks) {
 	}
 }
 
-#ifndef NDEBUG
+// The checks run in every build: a damaged image is an internal error.
 TEST_F(GlobalIndexTest, ChecksCatchDamagedImage) {
 	std::mt19937 rng(4);
 	BuildOpts o;
 	build(path("idx"), {{"a", repeatySeq(rng, 1000, false)}}, o);
-	auto load = [&](Ebwt<uint32_t>& e) {
-		e.readIntoMemory(0, -1, true, true, true, false, nullptr, false, true, false);
-	};
 	Ebwt<uint32_t> e(path("idx"), IndexLoadParams());
-	load(e);
+	e.readIntoMemory(0, -1, true, true, true, false, nullptr, false, true, false);
 	ebwtSanityCheckAll(e, 0);
 	// A recount of the side codes that disagrees with the next side's counts.
-	const uint32_t sideBwtSz = e.eh().sideBwtSz();
 	e.ebwt()[0] ^= 0x0c;
-	EXPECT_DEATH(ebwtSanityCheckUpToSide(e, 2), "");
+	EXPECT_THROW(ebwtSanityCheckUpToSide(e, 2), int);
 	e.ebwt()[0] ^= 0x0c;
-	(void)sideBwtSz;
 	// Two equal samples.
 	uint32_t s0 = e.offs()[0];
 	e.offs()[0] = e.offs()[1];
-	EXPECT_DEATH(ebwtSanityCheckAll(e, 0), "");
+	EXPECT_THROW(ebwtSanityCheckAll(e, 0), int);
 	e.offs()[0] = s0;
-	// Fragment order depends on the reversal mode.
+	// A k-mer table that does not end at the last row.
+	uint32_t* last = e.ftab() + e.eh().ftabLen() - 1;
+	*last -= 1;
+	EXPECT_THROW(ebwtSanityCheckAll(e, 0), int);
+	*last += 1;
 	ebwtSanityCheckAll(e, 0);
 }
-#endif
 
 TEST_F(GlobalIndexTest, MemoryFittingWalksRetrySequenceAndGivesUp) {
 	std::vector<naive::Ref> refs = {{"a", "ACGTTGCAAGGCTTACGATCGATCGGATCCATGCA"}};

@@ -1,0 +1,88 @@
+// Extreme option values through the aligner: each either ends the run at
+// once with status 1 and a message naming the setting, or is accepted and
+// the run finishes (the suite's timeout catches a hang), in the checked
+// build without a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "align_cli_util.h"
+
+using namespace aligncli;
+
+namespace {
+
+const std::string kUnpaired = "-U " + kDemo + "/reads_1.fq";
+const std::string kPaired = "-1 " + kDemo + "/reads_1.fq -2 " + kDemo + "/reads_2.fq";
+// A run of the demo reads takes well under a second; a run still going
+// after this long is a hang.
+const int kRunSeconds = 60;
+
+class AbsurdValues : public DemoIndexSuite {
+protected:
+	static Outcome align(const std::string& args) {
+		return scratch_->align("-x idx " + args + " -S o.sam", kRunSeconds);
+	}
+	static std::string sam() { return readAll(path("o.sam")); }
+};
+
+}  // namespace
+
+// Scores and penalties at the ends of their ranges. The gap budgets were
+// once counted one gap at a time (a run of 60 reads took a minute at a
+// match bonus of 10^8), and sums and differences of such values overflowed.
+TEST_F(AbsurdValues, ExtremeScoringValuesFinish) {
+	const char* cases[] = {
+	    "--local --ma 2000000000",
+	    "--local --ma 2147483647",
+	    "--score-min L,-2000000000,-2000000000",
+	    "--score-min L,-1e300,-1e300",
+	    "--local --score-min L,-1e300,-1e300 --ma 2147483647",
+	    "--mapq-v 1 --score-min L,-1e300,-1e300",
+	    "--mapq-v 3 --score-min L,-1e300,-1e300",
+	    "--rdg 1073741824,1073741823 --rfg 1073741823,1073741824",
+	    "--mp 2147483647,1",
+	    "--local --ma 2147483647 --mp 2147483647,2147483647 --np 2147483647",
+	    "--pen-cansplice 2147483647 --pen-intronlen G,1e300,1e300",
+	    "--pen-noncansplice 2147483647 --pen-intronlen G,1e300,1e300",
+	};
+	for (const char* c : cases) {
+		for (const std::string& reads : {kUnpaired, kPaired}) {
+			Outcome r = align(reads + " " + c);
+			EXPECT_EQ(0, r.status) << c << " " << reads << "\n" << r.err;
+			EXPECT_EQ(reads == kPaired ? 120u : 60u, records(sam()).size()) << c << " " << reads;
+		}
+	}
+}
+
+// What the run refuses: gap penalties whose first position (open plus
+// extension) passes the int range, read-group texts that would split the
+// SAM header or records, and a directory given as a splice-site file.
+TEST_F(AbsurdValues, UnusableValuesAreRefused) {
+	struct Case {
+		std::string args;
+		std::string err;  // the first line of standard error
+	} cases[] = {
+	    {"--rdg 2147483647,2147483647",
+	     "Error: Read gap open plus extension penalty (4294967294) must be at most 2147483647"},
+	    {"--rfg 2000000000,2000000000",
+	     "Error: Reference gap open plus extension penalty (4000000000) must be at most 2147483647"},
+	    {"--policy RDG=2147483647",
+	     "Error: Read gap open plus extension penalty (2147483650) must be at most 2147483647"},
+	    {"--rg-id \"$(printf 'a\\tb')\"",
+	     "Error: the --rg-id text must not contain a tab or a line break"},
+	    {"--rg-id a --rg \"$(printf 'SM:x\\nPL:y')\"",
+	     "Error: the --rg text must not contain a tab or a line break"},
+	    {"--rg \"$(printf 'ID:a\\tb')\"",
+	     "Error: the --rg text must not contain a tab or a line break"},
+	    {"--known-splicesite-infile .", "Error: could not read known splice-site file \".\""},
+	    {"--novel-splicesite-infile .", "Error: could not read novel splice-site file \".\""},
+	};
+	for (const Case& c : cases) {
+		Outcome r = align(kUnpaired + " " + c.args);
+		EXPECT_EQ(1, r.status) << c.args << "\n" << r.err;
+		const size_t at = r.err.find("Error: ");
+		ASSERT_NE(std::string::npos, at) << c.args << "\n" << r.err;
+		EXPECT_EQ(c.err + "\n", r.err.substr(at, c.err.size() + 1)) << c.args << "\n" << r.err;
+	}
+}
