@@ -13,10 +13,6 @@
 #include "random_source.h"
 #include "scoring.h"
 
-// Longest read the local indexes (16-bit offsets) can address; longer ones
-// fail the length filter with a warning instead of aligning wrongly.
-static const size_t kMaxAlignableReadLen = 65535;
-
 struct MateFilters {
 	uint64_t len[2];
 	int64_t minsc[2];

@@ -104,6 +104,7 @@ Scoring::Scoring(int bonusMatch_, int penMmcType_, int penMmcMax_,
 	monotone = (bonusMatchType == COST_MODEL_CONSTANT && bonusMatch == 0);
 
 	if (bonusMatch < 0) refuse("Match bonus", bonusMatch, "must not be negative");
+	if (bonusMatch > kMaxMatchBonus) refuse("Match bonus", bonusMatch, "must be at most 32768");
 	// A mismatch or an N must never earn points, and the largest mismatch
 	// penalty is a divisor in the search bounds.
 	if (penMmcMax < 1) refuse("Maximum mismatch penalty", penMmcMax, "must be at least 1");

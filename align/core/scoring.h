@@ -19,11 +19,19 @@ enum {
 	COST_MODEL_CONSTANT = 3
 };
 
+// Longest read the local indexes (16-bit offsets) can address; longer ones
+// fail the length filter with a warning instead of aligning wrongly.
+static const size_t kMaxAlignableReadLen = 65535;
+
+// Largest match bonus: the perfect score of the longest read stays within
+// the 32-bit range of the scores SAM records carry (AS:i, XS:i, YS:i).
+static const int kMaxMatchBonus = 2147483647 / (int)kMaxAlignableReadLen;
+
 // A minimum score of a read (its value of the minimum-score function) held
-// within +-2^60: scores beyond them are out of any alignment's reach, and
-// differences of scores taken with the bound stay within 64 bits.
+// within the 32-bit range of SAM scores: an alignment scoring below it could
+// not be written, and with the match bonus bound none scores above it.
 inline int64_t boundedMinScore(int64_t minsc) {
-	const int64_t bound = static_cast<int64_t>(1) << 60;
+	const int64_t bound = 2147483647;
 	return minsc < -bound ? -bound : (minsc > bound ? bound : minsc);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "align_cli_util.h"
 
@@ -26,6 +27,19 @@ protected:
 	static std::string sam() { return readAll(path("o.sam")); }
 };
 
+// SAM integer tags (AS:i, XS:i, YS:i, ...) are 32-bit: a larger value makes
+// the record unreadable to SAM readers.
+bool integerTagsFit32Bits(const std::string& record) {
+	size_t at = 0;
+	while ((at = record.find(":i:", at)) != std::string::npos) {
+		at += 3;
+		const size_t end = record.find('\t', at);
+		const long long v = std::stoll(record.substr(at, end - at));
+		if (v < -2147483648LL || v > 2147483647LL) return false;
+	}
+	return true;
+}
+
 }  // namespace
 
 // Scores and penalties at the ends of their ranges. The gap budgets were
@@ -33,16 +47,15 @@ protected:
 // match bonus of 10^8), and sums and differences of such values overflowed.
 TEST_F(AbsurdValues, ExtremeScoringValuesFinish) {
 	const char* cases[] = {
-	    "--local --ma 2000000000",
-	    "--local --ma 2147483647",
+	    "--local --ma 32768",
 	    "--score-min L,-2000000000,-2000000000",
 	    "--score-min L,-1e300,-1e300",
-	    "--local --score-min L,-1e300,-1e300 --ma 2147483647",
+	    "--local --score-min L,-1e300,-1e300 --ma 32768",
 	    "--mapq-v 1 --score-min L,-1e300,-1e300",
 	    "--mapq-v 3 --score-min L,-1e300,-1e300",
 	    "--rdg 1073741824,1073741823 --rfg 1073741823,1073741824",
 	    "--mp 2147483647,1",
-	    "--local --ma 2147483647 --mp 2147483647,2147483647 --np 2147483647",
+	    "--local --ma 32768 --mp 2147483647,2147483647 --np 2147483647",
 	    "--pen-cansplice 2147483647 --pen-intronlen G,1e300,1e300",
 	    "--pen-noncansplice 2147483647 --pen-intronlen G,1e300,1e300",
 	};
@@ -50,19 +63,26 @@ TEST_F(AbsurdValues, ExtremeScoringValuesFinish) {
 		for (const std::string& reads : {kUnpaired, kPaired}) {
 			Outcome r = align(reads + " " + c);
 			EXPECT_EQ(0, r.status) << c << " " << reads << "\n" << r.err;
-			EXPECT_EQ(reads == kPaired ? 120u : 60u, records(sam()).size()) << c << " " << reads;
+			const std::vector<std::string> recs = records(sam());
+			EXPECT_EQ(reads == kPaired ? 120u : 60u, recs.size()) << c << " " << reads;
+			for (const std::string& rec : recs) {
+				EXPECT_TRUE(integerTagsFit32Bits(rec)) << c << " " << reads << "\n" << rec;
+			}
 		}
 	}
 }
 
-// What the run refuses: gap penalties whose first position (open plus
-// extension) passes the int range, read-group texts that would split the
+// What the run refuses: a match bonus whose perfect score of the longest
+// read passes SAM's 32-bit scores, gap penalties whose first position (open
+// plus extension) passes the int range, read-group texts that would split the
 // SAM header or records, and a directory given as a splice-site file.
 TEST_F(AbsurdValues, UnusableValuesAreRefused) {
 	struct Case {
 		std::string args;
 		std::string err;  // the first line of standard error
 	} cases[] = {
+	    {"--local --ma 32769", "Error: Match bonus (32769) must be at most 32768"},
+	    {"--local --policy MA=2000000000", "Error: Match bonus (2000000000) must be at most 32768"},
 	    {"--rdg 2147483647,2147483647",
 	     "Error: Read gap open plus extension penalty (4294967294) must be at most 2147483647"},
 	    {"--rfg 2000000000,2000000000",

@@ -160,13 +160,14 @@ TEST(Scoring, MaxGapsMatchAStepByStepWalk) {
 		}
 	}
 	Settings big;
-	big.bonusMatch = 2000000000;
+	big.bonusMatch = kMaxMatchBonus;
 	big.rdgConst = 1;
 	big.rdgLin = 1;
 	Scoring sc = make(big);
-	// Perfect 2e11 over 100 bases: one position per point, past the int range.
-	EXPECT_EQ(std::numeric_limits<int>::max(), sc.maxReadGaps(0, 100));
-	// Each reference gap position also loses the bonus: 200e9 / (2e9 + 3).
+	// Perfect 3,276,800 over 100 bases: one read gap position per point.
+	EXPECT_EQ(3276799, sc.maxReadGaps(0, 100));
+	EXPECT_EQ(std::numeric_limits<int>::max(), sc.maxReadGaps(-((int64_t)1 << 40), 100));
+	// Each reference gap position also loses the bonus: 3276800 / (32768 + 3).
 	EXPECT_EQ(99, sc.maxRefGaps(0, 100));
 	EXPECT_EQ(std::numeric_limits<int>::max(), make(Settings()).maxReadGaps(MIN_I64, 100));
 	EXPECT_EQ(-1, sc.maxReadGaps(MAX_I64, 100));
@@ -187,10 +188,12 @@ TEST(Scoring, ExtremeValuesStayWithinTheIntRange) {
 	EXPECT_EQ(top, sc.canSpl(1000000, 100, 0.0f));
 	EXPECT_EQ(top, sc.noncanSpl(1000000, 100, 0.0f));
 	Settings bonus;
-	bonus.bonusMatch = top;
+	bonus.bonusMatch = kMaxMatchBonus;
 	Scoring local = make(bonus);
-	EXPECT_GT(local.score(1, 2, 40), top - 128);
-	EXPECT_EQ(local.score(1, 2, 40), local.match());
+	EXPECT_EQ(kMaxMatchBonus, local.score(1, 2, 40));
+	EXPECT_EQ(kMaxMatchBonus, local.match());
+	// The perfect score of the longest read fits SAM's 32-bit scores.
+	EXPECT_LE((int64_t)kMaxMatchBonus * (int64_t)kMaxAlignableReadLen, (int64_t)top);
 	// The first gap position costs open plus extension: up to the int limit.
 	Settings gaps;
 	gaps.rdgConst = top - 3;
@@ -302,6 +305,7 @@ TEST(Scoring, RefusesSchemesThatRewardErrorsOrBreakInvariants) {
 		cases.push_back({what, s});
 	};
 	add("negative bonus", [](Settings& s) { s.bonusMatch = -1; });
+	add("bonus past the 32-bit perfect score", [](Settings& s) { s.bonusMatch = kMaxMatchBonus + 1; });
 	add("zero max mismatch", [](Settings& s) { s.mmType = COST_MODEL_CONSTANT; s.mmMax = 0; s.mmMin = 0; });
 	add("negative mismatch", [](Settings& s) { s.mmType = COST_MODEL_CONSTANT; s.mmMax = -3; s.mmMin = -3; });
 	add("negative min mismatch", [](Settings& s) { s.mmType = COST_MODEL_ROUNDED; s.mmMin = -1; });
