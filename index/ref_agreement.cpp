@@ -2,14 +2,18 @@
 
 #include <iostream>
 
+void checkRefCount(const Ebwt<uint32_t>& ebwt, const BitPairReference& ref,
+                   const std::string& base) {
+	if (ref.numRefs() == ebwt.nPat()) return;
+	std::cerr << "Error: the index " << base << ".1.zr2 has " << ebwt.nPat()
+	          << " references but the packed reference " << base << ".3.zr2 holds "
+	          << ref.numRefs() << std::endl;
+	throw 1;
+}
+
 void checkRefLengths(const Ebwt<uint32_t>& ebwt, const BitPairReference& ref,
                      const EList<std::string>& names, const std::string& base) {
-	if (ref.numRefs() != ebwt.nPat()) {
-		std::cerr << "Error: the index " << base << ".1.zr2 has " << ebwt.nPat()
-		          << " references but the packed reference " << base << ".3.zr2 holds "
-		          << ref.numRefs() << std::endl;
-		throw 1;
-	}
+	checkRefCount(ebwt, ref, base);
 	for (uint32_t i = 0; i < ebwt.nPat(); i++) {
 		if (ebwt.plen()[i] != ref.approxLen(i)) {
 			std::cerr << "Error: reference " << (i + 1);

@@ -16,6 +16,10 @@
 #include "reference.h"
 #include "zr2_idx.h"
 
+// Number of references alone.
+void checkRefCount(const Ebwt<uint32_t>& ebwt, const BitPairReference& ref,
+                   const std::string& base);
+
 // Number of references and the length of each: the header-only read of
 // the index of base suffices. names are the index's reference names.
 void checkRefLengths(const Ebwt<uint32_t>& ebwt, const BitPairReference& ref,

@@ -31,11 +31,8 @@ void print_ref_sequences(std::ostream& out, bool color, const EList<std::string>
 	if (!color) {
 		checkRefLengths(ebwt, ref, names, base);
 		checkRefStretches(ebwt, ref, base);
-	} else if (ref.numRefs() != ebwt.nPat()) {
-		std::cerr << "Error: the index " << base << ".1.zr2 has " << ebwt.nPat()
-		          << " references but the packed reference " << base << ".3.zr2 holds "
-		          << ref.numRefs() << std::endl;
-		throw 1;
+	} else {
+		checkRefCount(ebwt, ref, base);
 	}
 	const uint64_t extra = color ? 1 : 0;
 	for (size_t i = 0; i < names.size(); i++) {

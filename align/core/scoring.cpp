@@ -66,12 +66,6 @@ static void initPens(T* pens, int type, int lo, int hi, const char* what) {
 				          << std::endl;
 				throw 1;
 		}
-		if constexpr (!std::is_integral<T>::value) {
-			// A value within 128 of the int limit rounds up to 2^31 in single
-			// precision, past what score() can convert: held just below.
-			const T top = std::nextafter(static_cast<T>(2147483648.0), static_cast<T>(0));
-			if (pens[q] > top) pens[q] = top;
-		}
 	}
 }
 
