@@ -116,6 +116,15 @@ TEST_F(AlignEntry, ArgumentFileRunsEachLineWithItsOwnCommandLine) {
 	// The @PG line carries only the second run's command line.
 	EXPECT_TRUE(has(sam, "\tCL:" + kAlign + " -x idx -U " + kReads + " -S a2.sam -u 3\n"))
 	    << sam;
+	// CR LF line ends: the output is the file named, not a name ending in a
+	// carriage return.
+	writeFile(path("crlf.txt"), "-x idx -U " + kReads + " -u 2 -S crlf.sam\r\n-x idx -U " + kReads +
+	                                " -S crlf2.sam -u 1\r\n");
+	Outcome crlf = align("-A crlf.txt");
+	EXPECT_EQ(0, crlf.status) << crlf.err;
+	EXPECT_EQ(2u, records(readAll(path("crlf.sam"))).size());
+	EXPECT_FALSE(exists(path("crlf.sam\r")));
+	EXPECT_TRUE(has(readAll(path("crlf2.sam")), "\tCL:" + kAlign + " -x idx -U " + kReads + " -S crlf2.sam -u 1\n"));
 	writeFile(path("args2.txt"), "-x idx -U " + kReads + " -S b.sam -u 1\n-x nosuch -U r\n");
 	EXPECT_EQ(1, align("-A args2.txt").status);
 	Outcome missing = align("-A /nonexistent/args.txt");
