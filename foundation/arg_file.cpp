@@ -40,6 +40,9 @@ int runWithArgFile(int argc, const char** argv,
 	bool ranOne = false;
 	std::string line;
 	for (uint64_t lineno = 1; std::getline(in, line); lineno++) {
+		// A carriage return before the line feed (a file written on Windows)
+		// belongs to the line end, not to the last word.
+		if (!line.empty() && line.back() == '\r') line.pop_back();
 		if (line.size() > kMaxArgLine) {
 			std::cerr << "Error: line " << lineno << " of argument file \"" << file << "\" has "
 			          << line.size() << " characters, more than the " << kMaxArgLine

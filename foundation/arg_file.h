@@ -3,13 +3,14 @@
 
 // Argument files: "-A <file>" as the first arguments runs the program once
 // per line of the file, the line's blank- or tab-separated words following
-// the program name. Lines are independent runs: one that fails does not stop
-// the next.
+// the program name. A line ends at a line feed, or at a carriage return and
+// a line feed. Lines are independent runs: one that fails does not stop the
+// next.
 
 #include <cstddef>
 #include <functional>
 
-// The longest line of an argument file, line end not counted.
+// The longest line of an argument file, line end (LF or CR LF) not counted.
 static const size_t kMaxArgLine = 4094;
 
 // Runs `run` once per non-blank line of the argument file named by argv[2]

@@ -98,8 +98,8 @@ void workerLoop(int tid) {
 	AlnSinkWrap msinkwrap(*multiseed_msink, rp, *bmapq, (size_t)tid);
 	SwAligner sw;
 	// The alignment caches: a current one, a local one only with --cache and
-	// no shared one. Nothing queries them; they hold their pools for the run
-	// and are emptied before every read.
+	// no shared one, emptied before every read. Nothing queries them, and a
+	// cache makes its pool only on first use, so their sizes cost no memory.
 	PtrWrap<AlignmentCache<uint32_t> > scCurrent(0), scLocal(0);
 	scCurrent.init(new AlignmentCache<uint32_t>((uint64_t)seedCacheCurrentMB * 1024 * 1024, false),
 	               true);

@@ -1,7 +1,6 @@
 #include "pat_fastq.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -339,7 +338,8 @@ void FastqPatternSource::parseQualInts(Read& r) {
 	qualToks_.clear();
 	tokenizeQualLine(fb_, buf, sizeof(buf), qualToks_);
 	for (size_t i = 0; i < qualToks_.size(); i++) {
-		int q = intToPhred33((int)strtol(qualToks_[i].c_str(), nullptr, 10), solQuals_);
+		int q = 0;
+		if (!intFieldToPhred33(qualToks_[i], solQuals_, q)) malformedRecord();
 		if ((int)i >= trim5_) r.qual.append((char)q);
 	}
 }

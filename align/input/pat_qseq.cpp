@@ -36,8 +36,10 @@ bool QseqPatternSource::read(Read& r, uint64_t& rdid, uint64_t& endid, bool& suc
 		if (f == 7) r.name.append('/');
 	}
 	if (fb_.peek() == '\t') {
+		// An empty sequence takes an empty quality field; qualities without
+		// bases make the record malformed.
 		fb_.get();
-		fb_.get();
+		if (fb_.get() != '\t') malformedRecord();
 		fb_.resetLastN();
 		std::cerr << "Warning: skipping empty QSEQ read with name '" << r.name << "'" << std::endl;
 	} else {

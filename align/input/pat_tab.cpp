@@ -1,6 +1,5 @@
 #include "pat_tab.h"
 
-#include <cstdlib>
 #include <iostream>
 
 #include "qual.h"
@@ -39,7 +38,8 @@ int FieldPatternSource::parseQuals(Read& r, int charsRead, int keptLen, int trim
 			qualToks_.clear();
 			if (!tokenizeQualLine(fb_, buf, sizeof(buf), qualToks_)) break;
 			for (size_t i = 0; i < qualToks_.size(); i++) {
-				int q = intToPhred33((int)strtol(qualToks_[i].c_str(), nullptr, 10), solQuals_);
+				int q = 0;
+				if (!intFieldToPhred33(qualToks_[i], solQuals_, q)) malformedRecord();
 				if (n >= trim5) r.qual.append((char)q);
 				n++;
 			}

@@ -1,10 +1,11 @@
 #include "qual.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "tokenize.h"
+#include "whole_number.h"
 
 int solexaToPhred(int s) {
 	if (s < -10) return 0;
@@ -68,6 +69,18 @@ int intToPhred33(int v, bool solexa) {
 		throw 1;
 	}
 	return p + 33;
+}
+
+bool intFieldToPhred33(const std::string& field, bool solexa, int& q) {
+	int v = 0;
+	switch (parseWhole<int>(field.c_str(), v)) {
+		case WholeNumber::OK: break;
+		case WholeNumber::TOO_SMALL: v = std::numeric_limits<int>::min(); break;
+		case WholeNumber::TOO_LARGE: v = std::numeric_limits<int>::max(); break;
+		case WholeNumber::NOT_WHOLE: return false;
+	}
+	q = intToPhred33(v, solexa);
+	return true;
 }
 
 bool tokenizeQualLine(FileBuf& fb, char* buf, size_t len, EList<std::string>& toks) {

@@ -27,6 +27,12 @@ int tryCharToPhred33(int c, bool solexa, bool phred64);
 // capped at 93.
 int intToPhred33(int v, bool solexa);
 
+// One field of an integer quality line to its Phred+33 character through
+// intToPhred33; false, with q untouched, when the field is not a whole
+// number (an optional sign and digits, nothing else), which makes its
+// record malformed. Values beyond 32 bits count as the nearest 32-bit value.
+bool intFieldToPhred33(const std::string& field, bool solexa, int& q);
+
 // Reads one line (at most len - 1 characters) and appends its blank-
 // separated fields to toks; false, leaving toks alone, for an empty line or
 // the end of the input.

@@ -5,7 +5,7 @@
 
 template <typename index_t>
 AlignmentCache<index_t>::AlignmentCache(uint64_t bytes, bool shared)
-    : pool_(bytes, CACHE_PAGE_SZ, CA_CAT),
+    : bytes_(bytes),
       qmap_(CACHE_PAGE_SZ, CA_CAT),
       qlist_(CA_CAT),
       samap_(CACHE_PAGE_SZ, CA_CAT),
@@ -14,9 +14,15 @@ AlignmentCache<index_t>::AlignmentCache(uint64_t bytes, bool shared)
       version_(0) {}
 
 template <typename index_t>
+Pool& AlignmentCache<index_t>::pool() {
+	if (!pool_) pool_.reset(new Pool(bytes_, CACHE_PAGE_SZ, CA_CAT));
+	return *pool_;
+}
+
+template <typename index_t>
 void AlignmentCache<index_t>::clear(bool lock) {
 	ThreadSafe ts(&mutex_m, shared_ && lock);
-	pool_.clear();
+	if (pool_) pool_->clear();
 	qmap_.clear();
 	qlist_.clear();
 	samap_.clear();

@@ -4,11 +4,13 @@
 // The alignment cache of a worker: a pool with a byte budget, trees from
 // query keys to cached values and paged lists beside them. The worker builds
 // one, binds it into an AlignmentCacheIface and empties it before every
-// read; nothing inserts into it or looks it up, so its only effect is the
-// memory its pool takes when it is built. Everything counts under memory
-// category 3 (reported as CacheMemPeak).
+// read; nothing inserts into it or looks it up. Its pool is made only when
+// it is first asked for, so a budget costs no memory until something is
+// cached: nothing is, and the cache takes only its empty trees and lists.
+// Everything counts under memory category 3 (reported as CacheMemPeak).
 
 #include <cstdint>
+#include <memory>
 
 #include "ds.h"
 #include "pool.h"
@@ -84,6 +86,9 @@ public:
 	// holds the lock when asked and the cache is shared.
 	void clear(bool lock);
 
+	// The pool of the byte budget, made (and tallied) on the first call.
+	Pool& pool();
+
 	tthread::fast_mutex& lockPtr() { return mutex_m; }
 	bool shared() const { return shared_; }
 	uint32_t version() const { return version_; }
@@ -91,7 +96,8 @@ public:
 	size_t salistSize() const { return samap_.size(); }
 
 private:
-	Pool pool_;
+	uint64_t bytes_;              // the pool's budget
+	std::unique_ptr<Pool> pool_;  // null until pool() is first called
 	RedBlack<QKey, QVal> qmap_;
 	PList<QKey, CACHE_PAGE_SZ> qlist_;
 	RedBlack<QKey, SAVal<index_t> > samap_;

@@ -74,15 +74,21 @@ TEST(ArgFile, EveryLineRunsAfterTheHookAndTheLastStatusIsReturned) {
 	EXPECT_EQ(std::vector<std::string>({"prog|z"}), rec.events);
 }
 
-TEST(ArgFile, QuotesAndCarriageReturnsStayInTheWords) {
+// Quotes are plain characters; a carriage return ending a line belongs to
+// its line end, one inside a line stays in its word.
+TEST(ArgFile, QuotesStayInTheWordsAndCrLfEndsALine) {
 	FileRun run;
-	EXPECT_EQ(1, run("ok a b\n\t ok  c\td\nfail x \"q r\" y\r\n"));
+	EXPECT_EQ(1, run("ok a b\r\n\t ok  c\td \r\nok \r\r\nfail x \"q r\" y\rz\r\n"));
 	const std::vector<std::vector<std::string> > want = {
 	    {"prog", "ok", "a", "b"},
 	    {"prog", "ok", "c", "d"},
-	    {"prog", "fail", "x", "\"q", "r\"", "y\r"},
+	    {"prog", "ok", "\r"},
+	    {"prog", "fail", "x", "\"q", "r\"", "y\rz"},
 	};
 	EXPECT_EQ(want, run.runs);
+	// A last line with its carriage return and no line feed.
+	EXPECT_EQ(0, run("ok o.sam\r"));
+	EXPECT_EQ(std::vector<std::vector<std::string> >({{"prog", "ok", "o.sam"}}), run.runs);
 }
 
 TEST(ArgFile, StatusOfTheLastLineAndNoLinesWarns) {
@@ -113,7 +119,7 @@ TEST(ArgFile, TooLongLineIsAnErrorNamingItAndLaterLinesStillRun) {
 	const std::string fits = "ok " + std::string(kMaxArgLine - 3, 'x');
 	const std::string tooLong = "ok " + std::string(kMaxArgLine - 2, 'x');
 	FileRun run;
-	EXPECT_EQ(1, run(fits + "\n" + tooLong + "\n"));
+	EXPECT_EQ(1, run(fits + "\r\n" + tooLong + "\n"));  // CR LF is not counted
 	ASSERT_EQ(1u, run.runs.size());
 	EXPECT_EQ(kMaxArgLine - 3, run.runs[0][2].size());
 	EXPECT_NE(std::string::npos, run.err.find("line 2 ")) << run.err;

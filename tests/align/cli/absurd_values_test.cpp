@@ -3,6 +3,9 @@
 // the run finishes (the suite's timeout catches a hang), in the checked
 // build without a sanitizer report.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -25,6 +28,23 @@ protected:
 		return scratch_->align("-x idx " + args + " -S o.sam", kRunSeconds);
 	}
 	static std::string sam() { return readAll(path("o.sam")); }
+
+	// The status of a run and its peak resident memory in kB: wait4 reports
+	// the largest of the processes the shell started, the aligner among them.
+	static std::pair<int, long> peakKb(const std::string& args) {
+		const std::string cmd = "cd '" + scratch_->dir() + "' && exec timeout -k 10 " +
+		                        std::to_string(kRunSeconds) + " '" + kAlign + "' -x idx " + args +
+		                        " -S o.sam > stdout.txt 2> stderr.txt";
+		const pid_t pid = fork();
+		if (pid == 0) {
+			execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+			_exit(127);
+		}
+		int st = 0;
+		struct rusage ru = {};
+		if (pid < 0 || wait4(pid, &st, 0, &ru) != pid) return {-1, 0};
+		return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ru.ru_maxrss};
+	}
 };
 
 // SAM integer tags (AS:i, XS:i, YS:i, ...) are 32-bit: a larger value makes
@@ -104,5 +124,31 @@ TEST_F(AbsurdValues, UnusableValuesAreRefused) {
 		const size_t at = r.err.find("Error: ");
 		ASSERT_NE(std::string::npos, at) << c.args << "\n" << r.err;
 		EXPECT_EQ(c.err + "\n", r.err.substr(at, c.err.size() + 1)) << c.args << "\n" << r.err;
+	}
+}
+
+// Nothing queries the seed caches, so their sizes must cost no memory: the
+// pools were once all allocated at start-up, and --seed-cache-sz 32768 ended
+// in the memory killer; 512 MiB was about 130 MB more resident memory.
+TEST_F(AbsurdValues, SeedCacheSizesCostNoMemory) {
+	struct Case {
+		const char* threads;
+		std::vector<const char*> caches;
+	} cases[] = {
+	    {"-p 1", {"--seed-cache-sz 512", "--cache --local-seed-cache-sz 512"}},
+	    {"-p 2 --reorder", {"--seed-cache-sz 256 --cache --local-seed-cache-sz 1"}},
+	};
+	for (const Case& c : cases) {
+		const std::string run = kUnpaired + " " + c.threads;
+		const std::pair<int, long> base = peakKb(run);
+		ASSERT_EQ(0, base.first) << c.threads << "\n" << readAll(path("stderr.txt"));
+		const std::vector<std::string> want = records(sam());
+		for (const char* cache : c.caches) {
+			const std::pair<int, long> got = peakKb(run + " " + cache);
+			EXPECT_EQ(0, got.first) << cache << "\n" << readAll(path("stderr.txt"));
+			EXPECT_LT(got.second, base.second + 40 * 1024)
+			    << c.threads << " " << cache << ": peak " << got.second << " kB, " << base.second << " kB without";
+			EXPECT_EQ(want, records(sam())) << c.threads << " " << cache;
+		}
 	}
 }

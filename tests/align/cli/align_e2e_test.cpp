@@ -557,8 +557,10 @@ TEST_F(AlignE2E, MetricsFileHasItsColumns) {
 	// The final line counts every read.
 	const size_t col = (size_t)(std::find(head.begin(), head.end(), "Read") - head.begin());
 	EXPECT_EQ(std::to_string(unp_->mate1.size()), fields(l.back())[col]);
-	// Each of the two workers holds a current alignment cache of 20 MiB.
+	// The alignment caches take no memory until something is cached, which
+	// nothing is: the peak holds the splice-site pools alone, well below
+	// the 2 x 20 MiB of the two workers' cache budgets.
 	const size_t cache = (size_t)(std::find(head.begin(), head.end(), "CacheMemPeak") - head.begin());
 	ASSERT_LT(cache, head.size());
-	EXPECT_GE(std::stoul(fields(l.back())[cache]), 40ul);
+	EXPECT_LT(std::stoul(fields(l.back())[cache]), 20ul);
 }

@@ -116,6 +116,15 @@ TEST_F(AlignEntry, ArgumentFileRunsEachLineWithItsOwnCommandLine) {
 	// The @PG line carries only the second run's command line.
 	EXPECT_TRUE(has(sam, "\tCL:" + kAlign + " -x idx -U " + kReads + " -S a2.sam -u 3\n"))
 	    << sam;
+	// CR LF line ends: the output is the file named, not a name ending in a
+	// carriage return.
+	writeFile(path("crlf.txt"), "-x idx -U " + kReads + " -u 2 -S crlf.sam\r\n-x idx -U " + kReads +
+	                                " -S crlf2.sam -u 1\r\n");
+	Outcome crlf = align("-A crlf.txt");
+	EXPECT_EQ(0, crlf.status) << crlf.err;
+	EXPECT_EQ(2u, records(readAll(path("crlf.sam"))).size());
+	EXPECT_FALSE(exists(path("crlf.sam\r")));
+	EXPECT_TRUE(has(readAll(path("crlf2.sam")), "\tCL:" + kAlign + " -x idx -U " + kReads + " -S crlf2.sam -u 1\n"));
 	writeFile(path("args2.txt"), "-x idx -U " + kReads + " -S b.sam -u 1\n-x nosuch -U r\n");
 	EXPECT_EQ(1, align("-A args2.txt").status);
 	Outcome missing = align("-A /nonexistent/args.txt");
@@ -154,12 +163,13 @@ std::string joinLines(const std::vector<std::string>& l) {
 
 }  // namespace
 
-TEST_F(AlignEntry, MalformedTabAndQseqLinesEndTheRun) {
-	// The demo's 60 pairs as tab5, tab6 and qseq lines.
+TEST_F(AlignEntry, MalformedRecordsEndTheRun) {
+	// The demo's 60 pairs as tab5, tab6 and qseq lines, and its first mates
+	// as FASTQ with integer qualities.
 	const std::vector<FqRec> m1 = fastqRecords(kDemo + "/reads_1.fq"), m2 = fastqRecords(kDemo + "/reads_2.fq");
 	ASSERT_EQ(60u, m1.size());
 	ASSERT_EQ(60u, m2.size());
-	std::vector<std::string> tab5, tab6, qseq1, qseq2;
+	std::vector<std::string> tab5, tab6, qseq1, qseq2, intFq;
 	auto qseqLine = [](size_t i, int mate, const FqRec& r) {
 		return "M\t1\t2\t3\t" + std::to_string(i) + "\t5\t0\t" + std::to_string(mate) + "\t" + r.seq + "\t" + r.qual +
 		       "\t1";
@@ -170,13 +180,20 @@ TEST_F(AlignEntry, MalformedTabAndQseqLinesEndTheRun) {
 		               "\t" + m2[i].qual);
 		qseq1.push_back(qseqLine(i, 1, m1[i]));
 		qseq2.push_back(qseqLine(i, 2, m2[i]));
+		std::string ints;
+		for (char q : m1[i].qual) ints += (ints.empty() ? "" : " ") + std::to_string(q - 33);
+		intFq.push_back("@" + m1[i].name + "\n" + m1[i].seq + "\n+\n" + ints);
 	}
 	// Line 31 (index 30) damaged in each way a line can be: cut after its
-	// name, after its first sequence, or (qseq) short of its read-number field.
+	// name, after its first sequence, (qseq) short of its read-number field
+	// or with qualities but no bases; record 31 of the FASTQ file with a
+	// quality that is not a number.
 	auto damaged = [](std::vector<std::string> l, const std::string& line) {
 		l[30] = line;
 		return joinLines(l);
 	};
+	std::string xQuals = "x";
+	for (size_t i = 1; i < m1[30].seq.size(); i++) xQuals += " x";
 	writeFile(path("ok.tab5"), joinLines(tab5));
 	writeFile(path("ok.tab6"), joinLines(tab6));
 	writeFile(path("ok_1.qseq"), joinLines(qseq1));
@@ -187,6 +204,9 @@ TEST_F(AlignEntry, MalformedTabAndQseqLinesEndTheRun) {
 	writeFile(path("blank.tab5"), damaged(tab5, ""));
 	writeFile(path("seven.qseq"), damaged(qseq1, "M\t1\t2\t3\t30\t5\t0"));
 	writeFile(path("mate_2.qseq"), damaged(qseq2, "M\t1\t2\t3\t30\t5\t0\t2\t" + m2[30].seq));
+	writeFile(path("noseq.qseq"), damaged(qseq1, "M\t1\t2\t3\t30\t5\t0\t1\t\t" + m1[30].qual + "\t1"));
+	writeFile(path("ok_int.fq"), joinLines(intFq));
+	writeFile(path("x_int.fq"), damaged(intFq, "@" + m1[30].name + "\n" + m1[30].seq + "\n+\n" + xQuals));
 	// The input ends inside the last line's first sequence.
 	writeFile(path("cut.tab5"), joinLines(std::vector<std::string>(tab5.begin(), tab5.end() - 1)) +
 	                                tab5.back().substr(0, m1.back().name.size() + 21));
@@ -209,6 +229,9 @@ TEST_F(AlignEntry, MalformedTabAndQseqLinesEndTheRun) {
 	    {"tab5 last line cut", "--tab5 cut.tab5", "cut.tab5", 60, 0},
 	    {"qseq seven fields", "--qseq -U seven.qseq", "seven.qseq", 31, 0},
 	    {"qseq mate 2 cut", "--qseq -1 ok_1.qseq -2 mate_2.qseq", "mate_2.qseq", 31, 0},
+	    {"qseq qualities without bases", "--qseq -U noseq.qseq", "noseq.qseq", 31, 0},
+	    {"fastq integer qualities", "--int-quals -U ok_int.fq", "", 0, 60},
+	    {"fastq integer quality not a number", "--int-quals -U x_int.fq", "x_int.fq", 31, 0},
 	};
 	for (const Case& c : cases) {
 		for (const char* threads : {"1", "3"}) {

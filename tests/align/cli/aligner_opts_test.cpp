@@ -127,6 +127,8 @@ TEST(AlignerOpts, BoundedOptionsRefuseOutOfRangeWithMessageAndUsage) {
 	    {{"--dpad", "-1"}, "--dpad must be no less than 0"},
 	    {{"--local-seed-cache-sz", "0"}, "--local-seed-cache-sz arg must be at least 1"},
 	    {{"--seed-cache-sz", "0"}, "--seed-cache-sz arg must be at least 1"},
+	    {{"--seed-cache-sz", "2147483648"},
+	     "Error: 2147483648 is too large; the largest value is 2147483647\n--seed-cache-sz arg must be at least 1"},
 	    {{"--pen-cansplice", "-1"}, "--pen-cansplice arg must be at least 0"},
 	    {{"--pen-noncansplice", "-1"}, "--pen-noncansplice arg must be at least 0"},
 	    {{"--orig", ""}, "--orig arg must be followed by a string"},
@@ -141,8 +143,10 @@ TEST(AlignerOpts, BoundedOptionsRefuseOutOfRangeWithMessageAndUsage) {
 
 TEST(AlignerOpts, BoundsAcceptTheirEdges) {
 	ParseRun r = runParse({"-s", "0", "-I", "0", "-p", "4", "--seed", "0", "-k", "2147483647", "--pen-cansplice",
-	                       "0", "-u", "5000000000"});
+	                       "0", "-u", "5000000000", "--seed-cache-sz", "2147483647", "--local-seed-cache-sz", "1"});
 	ASSERT_EQ(-1, r.status) << r.err;
+	EXPECT_EQ(2147483647, seedCacheCurrentMB);
+	EXPECT_EQ(1, seedCacheLocalMB);
 	EXPECT_EQ(0u, skipReads);
 	EXPECT_EQ(0, gMinInsert);
 	EXPECT_EQ(4, nthreads);

@@ -158,6 +158,44 @@ TEST(Fastq, Errors) {
 	EXPECT_EQ(errorOfText(p, "@a\nACG\n+\n40 40\n"), "Error: Read a has more read characters than quality values.\n");
 }
 
+// Every field of an integer quality line must be a whole number: any other
+// field makes its record malformed, in each format that reads such lines.
+TEST(IntegerQualities, FieldThatIsNotAWholeNumberMakesTheRecordMalformed) {
+	PatternParams fq = fmt(PAT_FASTQ), tab = fmt(PAT_TAB5);
+	fq.integerQuals = tab.integerQuals = true;
+	struct Case {
+		const PatternParams& p;
+		std::string text;
+		int record;  // 0: no error
+		std::string qual;  // of the last read when there is no error
+	} cases[] = {
+	    {fq, "@a\nACG\n+\nx x x\n", 1, ""},
+	    {fq, "@a\nAC\n+\n40 40\n@b\nACG\n+\n40 4x 40\n", 2, ""},
+	    {fq, "@a\nAC\n+\n40 1.5\n", 1, ""},
+	    {fq, "@a\nAC\n+\n0x10 40\n", 1, ""},
+	    {fq, "@a\nAC\n+\n 40 40\n", 1, ""},  // a leading blank: an empty first field
+	    {fq, "@a\nAC\n+\n+40 -0\n", 0, "I!"},
+	    {fq, "@a\nAC\n+\n99999999999 40  \r\n", 0, "~I"},
+	    {tab, "a\tACG\tx x x\n", 1, ""},
+	    {tab, "a\tAC\t40 40\nb\tACG\t40 40 -\n", 2, ""},
+	    {tab, "a\tACG\t40 40\n30\n", 0, "II?"},  // running on into the next line
+	};
+	for (const Case& c : cases) {
+		std::string path = tmpFile(c.text);
+		if (c.record == 0) {
+			std::vector<Got> got;
+			EXPECT_EQ(stderrOf([&] { got = readAll(c.p, {path}); }), "") << c.text;
+			ASSERT_FALSE(got.empty()) << c.text;
+			EXPECT_EQ(c.qual, got.back().qual) << c.text;
+		} else {
+			EXPECT_EQ(errorOf([&] { readAll(c.p, {path}); }),
+			          "Error: record " + std::to_string(c.record) + " of read file \"" + path + "\" is malformed\n")
+			    << c.text;
+		}
+		remove(path.c_str());
+	}
+}
+
 TEST(Fastq, RecordCutBeforePlusLineIsAnError) {
 	for (const char* text : {"@a\nAC\n+\nII\n@b\nACGT\n", "@a\nAC\n+\nII\n@b", "@a\nAC\n+\nII\n@"}) {
 		std::string err = errorOfText(fmt(PAT_FASTQ), text);
@@ -339,10 +377,12 @@ TEST(Qseq, Lines) {
 	          "Warning: read had an empty name field\n"
 	          "Warning: skipping empty QSEQ read with name 'M_1_2_3_4_5_0/1'\n");
 
-	// Too few fields, or the input ending before the filter flag: the run
-	// ends, naming the file and the record.
+	// Too few fields, the input ending before the filter flag, or qualities
+	// without bases: the run ends, naming the file and the record.
 	for (const char* text : {"M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\nM\t1\t2\t3\t4\t5\t0\nM\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\n",
-	                         "M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\nM\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t"}) {
+	                         "M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\nM\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t",
+	                         "M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\nM\t1\t2\t3\t4\t5\t0\t1\t\tII\t1\n"
+	                         "M\t1\t2\t3\t4\t5\t0\t1\tAC\tII\t1\n"}) {
 		std::string path = tmpFile(text);
 		EXPECT_EQ(errorOf([&] { readAll(fmt(PAT_QSEQ), {path}); }),
 		          "Error: record 2 of read file \"" + path + "\" is malformed\n");

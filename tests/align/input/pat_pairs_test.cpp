@@ -193,8 +193,12 @@ TEST(Files, NoValidReadFileIsAnErrorOfTheRun) {
 	remove(good.c_str());
 }
 
+// The death tests fork their child at the death statement ("fast" style)
+// rather than re-running the test in a new process: the child then uses the
+// read file this process wrote, and makes no scratch folder that its _Exit
+// would leave behind.
 TEST(FilesDeathTest, DashReadsStandardInput) {
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	GTEST_FLAG_SET(death_test_style, "fast");
 	std::string path = tmpFile(fastq("s", 0, 3));
 	auto readStdin = [&] {
 		if (freopen(path.c_str(), "rb", stdin) == nullptr) std::_Exit(4);
@@ -307,7 +311,7 @@ TEST(Threads, FourThreadsTakeEveryRecordOnce) {
 }
 
 TEST(ThreadsDeathTest, MalformedRecordWithFourThreadsEndsWithStatusOne) {
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	GTEST_FLAG_SET(death_test_style, "fast");
 	std::string text = fastq("r", 0, 20000) + "@bad\nACGT\n+\nII\n" + fastq("s", 0, 20000);
 	std::string path = tmpFile(text);
 	auto run = [&] {

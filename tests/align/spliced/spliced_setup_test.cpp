@@ -63,11 +63,21 @@ TEST(SplicedSetup, SingleReadAndPair) {
 	EXPECT_EQ(30u, al.bwtHit(0, true)._len);
 }
 
-TEST(SplicedSetup, CacheIsEmptiedOncePerReadAndHoldsItsPool) {
+// The budget's pool is made on first use only: a cache of 256 MiB that is
+// never asked for its pool takes nothing.
+TEST(SplicedSetup, CacheIsEmptiedOncePerReadAndMakesItsPoolOnFirstUse) {
 	const uint64_t before = gMemTally.total(CA_CAT);
 	{
+		AlignmentCache<uint32_t> big(256ull << 20, false);
+		big.clear(true);
+		EXPECT_EQ(before, gMemTally.total(CA_CAT));
+	}
+	{
 		AlignmentCache<uint32_t> cur(1 << 20, false);
+		EXPECT_EQ(before, gMemTally.total(CA_CAT));
+		EXPECT_EQ(&cur.pool(), &cur.pool());
 		EXPECT_GE(gMemTally.total(CA_CAT), before + (1 << 20));
+		EXPECT_FALSE(cur.pool().full());
 		AlignmentCacheIface<uint32_t> ci(&cur, nullptr, nullptr);
 		EXPECT_EQ(0u, cur.version());
 		for (int r = 0; r < 3; r++) {

@@ -577,10 +577,13 @@ TEST_F(BuilderCli, ArgumentFileRunsEveryLineAndReturnsTheLastStatus) {
 	EXPECT_TRUE(exists(path("one.1.zr2")));
 	EXPECT_TRUE(exists(path("one.rev.6.zr2")));
 	EXPECT_NE(std::string::npos, r.err.find("Command: " + kBin + " -q nosuch.fa two \n"));
-	write("bad_then_ok.txt", "-q nosuch.fa two\n-q r.fa three\n");
+	// CR LF line ends: the carriage return is not part of the last word.
+	write("bad_then_ok.txt", "-q nosuch.fa two\r\n-q r.fa three\r\n");
 	r = run("-A bad_then_ok.txt");
 	EXPECT_EQ(0, r.status);
 	EXPECT_TRUE(exists(path("three.5.zr2")));
+	EXPECT_FALSE(exists(path("three\r.5.zr2")));
+	EXPECT_NE(std::string::npos, r.err.find("Command: " + kBin + " -q nosuch.fa two \n")) << r.err;
 	// A line too long is an error naming it; the lines after it still run.
 	write("long.txt", std::string(4095, 'x') + "\n-q r.fa four\n");
 	r = run("-A long.txt");
