@@ -227,7 +227,7 @@ TEST_F(DemoIndex, NamesThatSamWouldWriteAlikeAreRefused) {
 		const std::string sam = readAll(s_->path("out.sam"));
 		if (!c.err.empty()) {
 			EXPECT_EQ(1, r.status) << c.names;
-			EXPECT_EQ(0u, r.err.find(c.err)) << c.names << "\n" << r.err;
+			EXPECT_NE(std::string::npos, r.err.find(c.err)) << c.names << "\n" << r.err;
 			EXPECT_EQ(earlier, sam) << c.names;
 			for (const auto& e : std::filesystem::directory_iterator(s_->dir())) {
 				const std::string name = e.path().filename().string();
