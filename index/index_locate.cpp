@@ -7,6 +7,7 @@
 
 #include "ebwt_params.h"
 #include "index_words.h"
+#include "ref_names.h"
 
 static bool canOpen(const std::string& path) {
 	FILE* f = fopen(path.c_str(), "rb");
@@ -217,6 +218,18 @@ void checkRefnames(const std::string& base, uint64_t nPat, const EList<std::stri
 		          << std::endl;
 		throw 1;
 	}
+}
+
+void checkRefnamesDistinct(const std::string& base, const EList<std::string>& names) {
+	size_t a = 0, b = 0;
+	if (!findSameSamRefNames(names, a, b)) return;
+	std::cerr << "Error: the index " << base << ".1.zr2 gives references " << (a + 1) << " (\""
+	          << names[a] << "\") and " << (b + 1) << " (\"" << names[b]
+	          << "\") the same name \"" << samRefName(names[a])
+	          << "\" in SAM records, which end a name at its first white space; rebuild the "
+	             "index with a name of its own for each sequence"
+	          << std::endl;
+	throw 1;
 }
 
 uint32_t readEbwtRefCount(const std::string& base) {

@@ -53,6 +53,12 @@ void readEbwtRefnames(std::istream& in, EList<std::string>& names, bool& whole);
 void checkRefnames(const std::string& base, uint64_t nPat, const EList<std::string>& names,
                    bool whole);
 
+// Refuses (a message naming base's .1.zr2 file and both references, throw
+// 1) names of which two are the same name in SAM records (samRefName): SAM
+// output names each reference once, and a reader takes the second @SQ line
+// of a name as an error.
+void checkRefnamesDistinct(const std::string& base, const EList<std::string>& names);
+
 // The number of references that the header of base's .1.zr2 file announces;
 // a file too short to hold it, or a count of 0, is refused with a message
 // naming the file (throw 1).

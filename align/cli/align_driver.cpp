@@ -149,6 +149,7 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	bool namesWhole = false;
 	readEbwtRefnames(adjIdxBase, *refnames, namesWhole);
 	checkRefnames(adjIdxBase, ebwt->nPat(), *refnames, namesWhole);
+	checkRefnamesDistinct(adjIdxBase, *refnames);
 	// The switches go in the order the settings declare them.
 	std::unique_ptr<SamConfig> samc(new SamConfig(
 	    *refnames, *reflens, samTruncQname, samOmitSecSeqQual, samNoUnal, "tovra", "tovra",

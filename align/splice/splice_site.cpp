@@ -1,12 +1,12 @@
 #include "splice_site.h"
 
-#include <cctype>
 #include <iostream>
 
 #include "aligner_result.h"
 #include "assert_helpers.h"
 #include "edit.h"
 #include "read.h"
+#include "ref_names.h"
 #include "reference.h"
 
 namespace {
@@ -50,10 +50,7 @@ SpliceSiteDB::SpliceSiteDB(const BitPairReference& refs, const EList<std::string
 		// Files name a reference as the SAM records do: up to the first white
 		// space, so that a header's description neither breaks the written
 		// records nor keeps a file's records from matching.
-		const std::string& n = refnames[i];
-		size_t len = 0;
-		while (len < n.size() && !isspace((unsigned char)n[len])) len++;
-		_refNames.push_back(n.substr(0, len));
+		_refNames.push_back(samRefName(refnames[i]));
 		_refLens.push_back(refs.approxLen(i));
 		_fwIndex.push_back(new Tree(kTreePageBytes, kSpliceSiteCat));
 		_bwIndex.push_back(new Tree(kTreePageBytes, kSpliceSiteCat));

@@ -154,10 +154,13 @@ public:
 	uint64_t size(uint64_t ref) const;
 	bool empty(uint64_t ref) const { return size(ref) == 0; }
 
-	// Reads the records "name left right strand" of an opened splice-site
-	// file (novel tells the novel-site file from the known-site file and
-	// changes nothing). Stops, with one warning naming fname and the line,
-	// at the first record that cannot be read. Records whose reference is
+	// Reads the records of an opened splice-site file, one a line: four
+	// fields "name left right strand" separated by blanks or tabs, left and
+	// right whole numbers of 32 bits (novel tells the novel-site file from
+	// the known-site file and changes nothing). Blank lines, lines that
+	// begin with '#' and a carriage return before a line end are passed
+	// over; any other line that is not such a record prints a message
+	// naming fname and the line and throws 1. Records whose reference is
 	// not in the index, or whose coordinates do not fit it (no intron base
 	// between left and right, right past the reference's end), are skipped
 	// and counted in one warning naming fname. Main thread only.

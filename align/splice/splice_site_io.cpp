@@ -1,6 +1,6 @@
-// The splice-site file forms of the database: records of four
-// whitespace-separated fields "name left right strand" are read, and every
-// junction is written back one tab-separated record to a line.
+// The splice-site file forms of the database: records of four fields
+// "name left right strand", one a line, are read, and every junction is
+// written back one tab-separated record to a line.
 
 #include <cctype>
 #include <iostream>
@@ -11,44 +11,39 @@
 
 namespace {
 
-// Whitespace-separated tokens of a stream with the line each starts on.
-class TokenReader {
-public:
-	explicit TokenReader(std::istream& in) : in_(in), line_(1) {}
-
-	// The next token, or false at the end of the input.
-	bool next(std::string& tok) {
-		tok.clear();
-		int c;
-		while ((c = in_.get()) != EOF && isspace(c)) {
-			if (c == '\n') line_++;
-		}
-		if (c == EOF) return false;
-		tokLine_ = line_;
-		tok.push_back((char)c);
-		while ((c = in_.peek()) != EOF && !isspace(c)) tok.push_back((char)in_.get());
-		return true;
-	}
-
-	uint64_t tokLine() const { return tokLine_; }
-
-private:
-	std::istream& in_;
-	uint64_t line_;     // line of the next character
-	uint64_t tokLine_;  // line of the last token
-};
-
 // An unsigned decimal of 32 bits, digits only.
 bool parseU32(const std::string& tok, uint32_t& v) {
-	if (tok.empty() || tok.size() > 10) return false;
+	if (tok.empty()) return false;
 	uint64_t x = 0;
 	for (char c : tok) {
 		if (c < '0' || c > '9') return false;
 		x = x * 10 + (uint64_t)(c - '0');
+		if (x > 0xffffffffu) return false;
 	}
-	if (x > 0xffffffffu) return false;
 	v = (uint32_t)x;
 	return true;
+}
+
+// Splits a line at runs of white space; returns the number of fields and
+// keeps the first max of them.
+size_t splitFields(const std::string& line, std::string* fields, size_t max) {
+	size_t n = 0, i = 0;
+	while (true) {
+		while (i < line.size() && isspace((unsigned char)line[i])) i++;
+		if (i == line.size()) return n;
+		size_t j = i;
+		while (j < line.size() && !isspace((unsigned char)line[j])) j++;
+		if (n < max) fields[n].assign(line, i, j - i);
+		n++;
+		i = j;
+	}
+}
+
+[[noreturn]] void malformedLine(const std::string& fname, uint64_t lineNo, const std::string& why) {
+	std::cerr << "Error: line " << lineNo << " of splice-site file \"" << fname
+	          << "\" is not a splice-site record (reference name, left, right, strand): " << why
+	          << std::endl;
+	throw 1;
 }
 
 }  // namespace
@@ -58,28 +53,25 @@ void SpliceSiteDB::read(std::istream& in, bool novel, const std::string& fname) 
 	// First reference of each name, in index order.
 	std::unordered_map<std::string, uint32_t> refIdx;
 	for (uint64_t i = 0; i < _refCount; i++) refIdx.emplace(_refNames[i], (uint32_t)i);
-	TokenReader tr(in);
+	std::string line;
 	std::string fields[4];
-	uint64_t skipped = 0;
-	while (true) {
-		int got = 0;
-		uint64_t lines[4] = {0, 0, 0, 0};
-		while (got < 4 && tr.next(fields[got])) lines[got++] = tr.tokLine();
-		const uint64_t recLine = lines[0];
-		uint64_t badLine = 0;
-		if (got == 0) break;  // end of input after the last record
-		uint32_t left = 0, right = 0;
-		if (got < 4) {
-			badLine = recLine;
-		} else if (!parseU32(fields[1], left)) {
-			badLine = lines[1];
-		} else if (!parseU32(fields[2], right)) {
-			badLine = lines[2];
+	uint64_t lineNo = 0, skipped = 0;
+	while (std::getline(in, line)) {
+		lineNo++;
+		if (!line.empty() && line.back() == '\r') line.pop_back();
+		if (!line.empty() && line[0] == '#') continue;
+		const size_t got = splitFields(line, fields, 4);
+		if (got == 0) continue;
+		if (got != 4) {
+			malformedLine(fname, lineNo, std::to_string(got) + (got == 1 ? " field" : " fields"));
 		}
-		if (badLine != 0) {
-			std::cerr << "Warning: could not read the splice-site record at line " << badLine
-			          << " of " << fname << "; the rest of the file is ignored" << std::endl;
-			break;
+		uint32_t left = 0, right = 0;
+		for (int k = 1; k <= 2; k++) {
+			if (!parseU32(fields[k], k == 1 ? left : right)) {
+				malformedLine(fname, lineNo,
+				              std::string(k == 1 ? "left" : "right") + " \"" + fields[k] +
+				                  "\" is not a whole number from 0 to 4294967295");
+			}
 		}
 		auto it = refIdx.find(fields[0]);
 		// An intron holds at least one base: right > left + 1.

@@ -9,6 +9,7 @@
 #include "builder_opts.h"
 #include "hier_build.h"
 #include "ref_join.h"
+#include "ref_names.h"
 #include "ref_write.h"
 #include "registered_files.h"
 #include "s2b_dna_string.h"
@@ -22,11 +23,12 @@ namespace {
 // The pass's input readers with what they read from; all released when the
 // pass ends, however it ends.
 struct PassInputs {
-	EList<FileBuf*> kept;     // non-empty inputs, in token order
-	EList<FileBuf*> skipped;  // empty inputs, kept open until the pass ends
-	std::istringstream* seqs;  // the sequences given on the command line
+	EList<FileBuf*> kept;          // non-empty inputs, in token order
+	EList<std::string> keptNames;  // the file each of them reads, for messages
+	EList<FileBuf*> skipped;       // empty inputs, kept open until the pass ends
+	std::istringstream* seqs;      // the sequences given on the command line
 
-	PassInputs() : kept(9), skipped(9), seqs(nullptr) {}
+	PassInputs() : kept(9), keptNames(9), skipped(9), seqs(nullptr) {}
 
 	~PassInputs() {
 		release(kept);
@@ -49,6 +51,7 @@ void openInputs(EList<std::string>& infiles, PassInputs& in) {
 		for (size_t i = 0; i < infiles.size(); i++) fa << ">" << i << "\n" << infiles[i] << "\n";
 		in.seqs = new std::istringstream(fa.str());
 		in.kept.push_back(new FileBuf(in.seqs));
+		in.keptNames.push_back("the command line");
 		return;
 	}
 	// Every input is read at least twice, so it must be a regular file; a
@@ -74,12 +77,39 @@ void openInputs(EList<std::string>& infiles, PassInputs& in) {
 			continue;
 		}
 		in.kept.push_back(fb);
+		in.keptNames.push_back(infiles[i]);
 		if (fb->get() != '>') {
 			std::cerr << "Reference file does not seem to be a FASTA file" << std::endl;
 			throw 1;
 		}
 		fb->reset();
 	}
+}
+
+std::string describeNameLine(const IndexRefName& n, const EList<std::string>& inputs) {
+	if (n.numbered) {
+		return "an empty name line in " + inputs[n.input] + " (numbered " + n.name + ")";
+	}
+	return "\">" + n.name + "\" in " + inputs[n.input];
+}
+
+// SAM records name a reference by its name line up to the first white
+// space and need one name per reference: inputs in which two sequences of
+// the index share that name are refused before anything is written.
+void refuseSameSamNames(PassInputs& in, const RefReadInParams& refparams) {
+	EList<IndexRefName> seqs;
+	readIndexRefNames(in.kept, refparams, seqs);
+	EList<std::string> names;
+	for (size_t i = 0; i < seqs.size(); i++) names.push_back(seqs[i].name);
+	size_t a = 0, b = 0;
+	if (!findSameSamRefNames(names, a, b)) return;
+	std::cerr << "Error: references " << (a + 1) << " and " << (b + 1)
+	          << " would have the same name \"" << samRefName(names[a])
+	          << "\" in SAM records, which end a name at its first white space: "
+	          << describeNameLine(seqs[a], in.keptNames) << " and "
+	          << describeNameLine(seqs[b], in.keptNames) << "; give each sequence a name of its own"
+	          << std::endl;
+	throw 1;
 }
 
 // Base codes as letters, for the restore check's printout.
@@ -128,6 +158,8 @@ void driver(const std::string& infile, EList<std::string>& infiles, const std::s
 		std::cerr << "Warning: All fasta inputs were empty" << std::endl;
 		throw 1;
 	}
+	// Both passes read the same names.
+	if (reverse == 0) refuseSameSamNames(in, refparams);
 	EList<RefRecord> szs(9);
 	std::pair<uint64_t, uint64_t> sztot(0, 0);
 	if (verbose) std::cout << "Reading reference sizes" << std::endl;

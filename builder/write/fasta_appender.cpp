@@ -116,3 +116,5 @@ template RefRecord fastaRefReadAppend<SString<char> >(FileBuf&, bool, SString<ch
                                                       const RefReadInParams&, std::string*);
 template RefRecord fastaRefReadAppend<S2bDnaString>(FileBuf&, bool, S2bDnaString&, size_t&,
                                                     const RefReadInParams&, std::string*);
+template RefRecord fastaRefReadAppend<DiscardedText>(FileBuf&, bool, DiscardedText&, size_t&,
+                                                     const RefReadInParams&, std::string*);

@@ -7,13 +7,23 @@
 // for '>', '#', gap and other characters are the size scan's, so both
 // readings yield the same records.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "filebuf.h"
 #include "ref_read.h"
 #include "s2b_dna_string.h"
 #include "sstring.h"
+
+// A text that keeps no base, for a reading that wants only the records and
+// the names: every position exists and nothing is stored.
+struct DiscardedText {
+	size_t length() const { return std::numeric_limits<size_t>::max(); }
+	void set(int, size_t) {}
+	void reverseWindow(size_t, size_t) {}
+};
 
 // Reads the next record of `in` into dst at dstoff (advanced by one per
 // base). first: the first call on this input. name: gets the characters of
@@ -30,5 +40,7 @@ extern template RefRecord fastaRefReadAppend<SString<char> >(FileBuf&, bool, SSt
                                                              std::string*);
 extern template RefRecord fastaRefReadAppend<S2bDnaString>(FileBuf&, bool, S2bDnaString&, size_t&,
                                                            const RefReadInParams&, std::string*);
+extern template RefRecord fastaRefReadAppend<DiscardedText>(FileBuf&, bool, DiscardedText&, size_t&,
+                                                            const RefReadInParams&, std::string*);
 
 #endif

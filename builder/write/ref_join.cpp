@@ -55,6 +55,42 @@ static void recordMismatch(size_t input, size_t rec, const RefRecord& got, const
 	throw 1;
 }
 
+std::string indexRefName(const std::string& nameLine, uint32_t seq) {
+	return nameLine.empty() ? std::to_string(seq) : nameLine;
+}
+
+void readIndexRefNames(EList<FileBuf*>& l, const RefReadInParams& rp, EList<IndexRefName>& out) {
+	const RefReadInParams rparms = rp;
+	DiscardedText none;
+	size_t dstoff = 0;
+	uint32_t seqs = 0;
+	std::string line, seqLine;
+	for (size_t i = 0; i < l.size(); i++) {
+		bool first = true;
+		// The FASTA sequence being read has not yet shown a base: it becomes a
+		// sequence of the index at its first one.
+		bool pending = false;
+		while (!l[i]->eof()) {
+			line.clear();
+			RefRecord rec = fastaRefReadAppend(*l[i], first, none, dstoff, rparms, &line);
+			first = false;
+			if (rec.first) {
+				pending = true;
+				seqLine = line;
+			}
+			if (pending && rec.len > 0) {
+				IndexRefName n;
+				n.name = indexRefName(seqLine, seqs++);
+				n.numbered = seqLine.empty();
+				n.input = i;
+				out.push_back(n);
+				pending = false;
+			}
+		}
+		l[i]->reset();
+	}
+}
+
 template <typename TStr>
 void readJoinedText(EList<FileBuf*>& l, const EList<RefRecord>& szs, const RefReadInParams& rp,
                     TStr& ret, EList<std::string>* names) {
@@ -75,10 +111,7 @@ void readJoinedText(EList<FileBuf*>& l, const EList<RefRecord>& szs, const RefRe
 			if (k >= szs.size()) recordMismatch(i, k, rec, nullptr);
 			if (rec != szs[k]) recordMismatch(i, k, rec, &szs[k]);
 			if (rec.first && refSeqHasBases(szs, k)) {
-				if (names != nullptr) {
-					if (name.empty()) name = std::to_string(seqs);
-					names->push_back(name);
-				}
+				if (names != nullptr) names->push_back(indexRefName(name, seqs));
 				seqs++;
 			}
 			k++;

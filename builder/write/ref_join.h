@@ -44,6 +44,22 @@ template <typename TStr>
 void readJoinedText(EList<FileBuf*>& l, const EList<RefRecord>& szs, const RefReadInParams& rp,
                     TStr& ret, EList<std::string>* names);
 
+// The name the index gives a sequence of the index: its name line, or its
+// number among the sequences of the index in decimal when that is empty.
+std::string indexRefName(const std::string& nameLine, uint32_t seq);
+
+// A sequence of the index as the inputs name it.
+struct IndexRefName {
+	std::string name;  // as the index stores it (indexRefName)
+	bool numbered;     // its name line was empty
+	size_t input;      // the input that holds it
+};
+
+// The names that readJoinedText gives, read from the inputs alone, before
+// any size scan and without storing a base: one entry per sequence of the
+// index, in order. Each input is read from its start and rewound at its end.
+void readIndexRefNames(EList<FileBuf*>& l, const RefReadInParams& rp, EList<IndexRefName>& out);
+
 // One fragment triple (joined offset, sequence number, offset in the
 // sequence) per fragment of szs, in index words. With reverse 1, szs are
 // the records of the reversed text and each triple is mirrored back to its

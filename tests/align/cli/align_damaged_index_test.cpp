@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -188,6 +189,62 @@ TEST_F(DemoIndex, FilesThatDisagreeAreRefusedNamingThem) {
 		expectOrderly(r, c.what);
 		EXPECT_EQ(1, r.status) << c.what;
 		EXPECT_NE(std::string::npos, r.err.find(c.err)) << c.what << "\n" << r.err;
+	}
+}
+
+// An index whose names SAM would write alike (an older build, or one made
+// by hand) is refused before any output is written: a SAM reader refuses a
+// second @SQ line of the same name. The names, the last block of .1.zr2,
+// are replaced whole; names that differ in SAM still align, and samtools,
+// where installed, reads the SAM.
+TEST_F(DemoIndex, NamesThatSamWouldWriteAlikeAreRefused) {
+	const std::string orig = bytes(".1.zr2");
+	const std::string names = "chr1 demo chromosome one\nchr2\n";
+	ASSERT_EQ(orig.size() - names.size() - 1, orig.rfind(names + '\0'));
+	const std::string head = orig.substr(0, orig.size() - names.size() - 1);
+	const std::string same = "Error: the index idx.1.zr2 gives references 1 (\"";
+	const std::string alike = "\" in SAM records, which end a name at its first white space; "
+	                          "rebuild the index with a name of its own for each sequence\n";
+	struct Case {
+		const char* names;
+		std::string err;  // empty: the run aligns
+		const char* sq;   // the SN: of the @SQ lines when it aligns
+	};
+	const Case cases[] = {
+	    {"chr1 demo chromosome one\nchr1\n",
+	     same + "chr1 demo chromosome one\") and 2 (\"chr1\") the same name \"chr1" + alike, ""},
+	    {"chr2\tx\nchr2\n", same + "chr2\tx\") and 2 (\"chr2\") the same name \"chr2" + alike, ""},
+	    {"chr1\nCHR1 two\n", "", "chr1 CHR1"},
+	    {"chr1\nchr1.2\n", "", "chr1 chr1.2"},
+	};
+	const std::string earlier = "an earlier SAM file\n";
+	for (const Case& c : cases) {
+		put(".1.zr2", head + c.names + '\0');
+		writeFile(s_->path("out.sam"), earlier);
+		const Outcome r = s_->align("-x idx -1 r1.fq -2 r2.fq -S out.sam", 120);
+		put(".1.zr2", orig);
+		expectOrderly(r, c.names);
+		const std::string sam = readAll(s_->path("out.sam"));
+		if (!c.err.empty()) {
+			EXPECT_EQ(1, r.status) << c.names;
+			EXPECT_NE(std::string::npos, r.err.find(c.err)) << c.names << "\n" << r.err;
+			EXPECT_EQ(earlier, sam) << c.names;
+			for (const auto& e : std::filesystem::directory_iterator(s_->dir())) {
+				const std::string name = e.path().filename().string();
+				EXPECT_EQ(std::string::npos, name.find(".tmp-")) << name;
+			}
+			continue;
+		}
+		EXPECT_EQ(0, r.status) << c.names << "\n" << r.err;
+		std::string sn;
+		for (const auto& l : sqLines(sam)) sn += (sn.empty() ? "" : " ") + l.first;
+		EXPECT_EQ(c.sq, sn) << c.names;
+		if (system("command -v samtools > /dev/null 2>&1") != 0) {
+			std::cout << "samtools is not installed (scripts/install-deps); check skipped\n";
+			continue;
+		}
+		const Outcome v = s_->sh("samtools view out.sam > /dev/null");
+		EXPECT_EQ(0, v.status) << c.names << "\n" << v.err;
 	}
 }
 

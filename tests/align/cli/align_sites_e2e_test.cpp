@@ -168,3 +168,66 @@ TEST(SiteFileRecords, EmptyIntronIsSkippedWithTheWarning) {
 	EXPECT_EQ(0, md.status) << md.err;
 	EXPECT_EQ(std::string::npos, md.err.find("different")) << md.err;
 }
+
+// Site files through the program, by lines: a header, comments, blank lines
+// and CRLF line ends are passed over; a line that is no record ends the run
+// with status 1 before any alignment, naming the file and the line, and
+// leaves the outputs as they were. The known-site and the novel-site file
+// are read alike. Without reads, the sites written are those taken.
+TEST(SiteFileRecords, LinesTakenPassedOverOrRefused) {
+	const std::string demo = std::string(TOVRA_TEST_DATA) + "/demo";
+	Scratch s;
+	ASSERT_TRUE(s.buildIndex(demo + "/genome.fa", "demo"));
+	writeFile(s.path("none.fq"), "");
+	const std::string noRecord = "is not a splice-site record (reference name, left, right, strand): ";
+	const std::string skipped = "Warning: skipped 2 splice-site records of s.txt whose reference is "
+	                            "not in the index or whose coordinates do not fit it\n";
+	struct Case {
+		const char* what;
+		std::string text;
+		int status;
+		std::string err;    // on standard error
+		std::string taken;  // the sites written when the run succeeds
+	};
+	const Case cases[] = {
+	    {"a header line", "#chrom\tleft\tright\tstrand\nchr1\t100\t200\t+\n", 0, "",
+	     "chr1\t100\t200\t+\n"},
+	    {"CRLF, blank lines and comments", "chr1 100 200 +\r\n\r\n# note\r\nchr2\t300\t400\t-\r\n",
+	     0, "", "chr1\t100\t200\t+\nchr2\t300\t400\t-\n"},
+	    {"a BED line", "chr1\t100\t200\tj1\t0\t+\nchr1\t100\t300\t+\n", 1,
+	     "Error: line 1 of splice-site file \"s.txt\" " + noRecord + "6 fields\n", ""},
+	    {"a record cut short", "chr1\t100\n", 1,
+	     "Error: line 1 of splice-site file \"s.txt\" " + noRecord + "2 fields\n", ""},
+	    {"a coordinate that is no whole number", "chr1 100 200 +\n\nchr1 1e3 2000 +\n", 1,
+	     "Error: line 3 of splice-site file \"s.txt\" " + noRecord +
+	         "left \"1e3\" is not a whole number from 0 to 4294967295\n",
+	     ""},
+	    {"skipped records, repeats and strand letters",
+	     "chrX 1 50 +\nchr1 100 101 +\nchr1 100 200 x\nchr1 100 200 .\nchr1 100 200 x\n", 0, skipped,
+	     "chr1\t100\t200\t.\nchr1\t100\t200\t-\n"},
+	};
+	const std::string earlier = "an earlier file\n";
+	for (const Case& c : cases) {
+		for (const char* opt : {"--known-splicesite-infile", "--novel-splicesite-infile"}) {
+			SCOPED_TRACE(std::string(c.what) + ", " + opt);
+			writeFile(s.path("s.txt"), c.text);
+			writeFile(s.path("out.sam"), earlier);
+			writeFile(s.path("out.txt"), earlier);
+			const Outcome r = s.align("-x demo -U none.fq " + std::string(opt) +
+			                          " s.txt --novel-splicesite-outfile out.txt -S out.sam");
+			EXPECT_EQ(c.status, r.status) << r.err;
+			if (c.err.empty()) {
+				EXPECT_EQ(std::string::npos, r.err.find("splice-site")) << r.err;
+			} else {
+				EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+			}
+			if (c.status == 0) {
+				EXPECT_EQ(c.taken, readAll(s.path("out.txt")));
+				continue;
+			}
+			EXPECT_EQ(earlier, readAll(s.path("out.txt")));
+			EXPECT_EQ(earlier, readAll(s.path("out.sam")));
+			EXPECT_EQ(std::string::npos, s.sh("ls").out.find(".tmp-"));
+		}
+	}
+}

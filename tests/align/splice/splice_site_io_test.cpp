@@ -1,5 +1,5 @@
 // Splice-site files: reading records into the database, writing them back,
-// and what is skipped or stops the reading.
+// and which lines are passed over, skipped or refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,8 +39,13 @@ TEST_F(SpliceDBTest, SkippedRecordsAndWhitespace) {
 	    {"empty file", "", ""},
 	    {"blank lines", "\n\n  \t\n\r\n", ""},
 	    {"no newline at the end", "chr1 5 9 +\nchr2 7 9 -", "chr1\t5\t9\t+\nchr2\t7\t9\t-\n"},
-	    {"fields across lines and CRLF", "chr1\r\n5   9\t.\r\nchr1 3 5 +\r\n",
-	     "chr1\t3\t5\t+\nchr1\t5\t9\t.\n"},
+	    {"CRLF line ends", "chr1 5   9\t.\r\nchr1 3 5 +\r\n", "chr1\t3\t5\t+\nchr1\t5\t9\t.\n"},
+	    {"a header line", "#chrom\tleft\tright\tstrand\nchr1\t5\t9\t+\n", "chr1\t5\t9\t+\n"},
+	    {"comments, blank lines and CRLF between records",
+	     "# sites\r\n\r\nchr1 5 9 +\r\n#chr1 7 9 +\n \t\nchr2 7 9 -\n#",
+	     "chr1\t5\t9\t+\nchr2\t7\t9\t-\n"},
+	    {"blanks around and between the fields", " chr1 \t 5\t\t9  + \t\n", "chr1\t5\t9\t+\n"},
+	    {"leading zeros", "chr1 00000000005 09 +\n", "chr1\t5\t9\t+\n"},
 	    {"order within a reference", "chr1 500 900 -\nchr1 500 900 +\nchr1 100 2000 .\n",
 	     "chr1\t100\t2000\t.\nchr1\t500\t900\t+\nchr1\t500\t900\t-\n"},
 	    {"references in index order", "chr2 1 5 +\nchr1 9 11 +\n", "chr1\t9\t11\t+\nchr2\t1\t5\t+\n"},
@@ -107,32 +112,50 @@ TEST_F(SpliceDBTest, ReferenceNamedUpToItsFirstBlank) {
 	EXPECT_EQ(out, printed(*back));
 }
 
-TEST_F(SpliceDBTest, UnreadableRecordStopsWithOneWarning) {
+// Any other line that is not four fields with whole numbers of 32 bits in
+// the second and third ends the reading with an error naming the file and
+// the line; nothing after it is read.
+TEST_F(SpliceDBTest, LineThatIsNoRecordIsAnErrorNamingFileAndLine) {
 	struct Case {
 		const char* what;
 		std::string text;
-		std::string printed;
-		const char* line;
+		int line;
+		const char* why;  // after the colon
 	};
+	const std::string rec = "chr1 1 5 +\n";
+	const char* const left = "left \"";
 	const std::vector<Case> cases = {
-	    {"left not a number", "chr1 1 5 +\nchr1 3 7 +\nchr1 abc 6 +\nchr1 7 8 +\n",
-	     "chr1\t1\t5\t+\nchr1\t3\t7\t+\n", "line 3 "},
-	    {"right negative", "chr1 1 5 +\n\nchr1 5 -6 +\nchr1 7 8 +\n", "chr1\t1\t5\t+\n",
-	     "line 3 "},
-	    {"coordinate past 32 bits", "chr1 4294967296 5 +\n", "", "line 1 "},
-	    {"trailing junk after digits", "chr1 12x 5 +\n", "", "line 1 "},
-	    {"record cut short at the end", "chr1 1 5 +\nchr1 3\n", "chr1\t1\t5\t+\n", "line 2 "},
-	    {"binary bytes", std::string("chr1 1 5 +\n\x01\xff\x00 7 8 +\n", 19), "chr1\t1\t5\t+\n",
-	     "line 2 "},
+	    {"a BED line of six fields", rec + "chr1\t100\t200\tj1\t0\t+\n", 2, "6 fields"},
+	    {"five fields", "chr1 1 5 + x\n", 1, "5 fields"},
+	    {"three fields", rec + "chr1 3 7\n" + rec, 2, "3 fields"},
+	    {"a record across two lines", "chr1\n1 5 +\n", 1, "1 field"},
+	    {"a header without '#'", "chrom left right strand\n" + rec, 1,
+	     "left \"left\" is not a whole number from 0 to 4294967295"},
+	    {"left not a number", rec + "\n# x\nchr1 abc 6 +\n", 4, left},
+	    {"right negative", "chr1 5 -6 +\n", 1,
+	     "right \"-6\" is not a whole number from 0 to 4294967295"},
+	    {"a sign", "chr1 +5 9 +\n", 1, left},
+	    {"right past 32 bits", "chr1 5 4294967296 +\n", 1, "right \"4294967296\""},
+	    {"digits then junk", "chr1 12x 50 +\n", 1, left},
+	    {"a comment after blanks", rec + "  # note\n", 2, "2 fields"},
+	    {"CRLF lines counted", "#h\r\n\r\nchr1 5 x +\r\n", 3, "right \"x\" is not"},
+	    {"binary bytes", std::string("chr1 1 5 +\n\x01\xff\x00 \x80 8 +\n", 22), 2, left},
 	};
 	for (const Case& c : cases) {
 		auto db = makeDB();
 		testing::internal::CaptureStderr();
-		readText(*db, c.text);
+		int thrown = 0;
+		try {
+			readText(*db, c.text);
+		} catch (int e) {
+			thrown = e;
+		}
 		const std::string err = testing::internal::GetCapturedStderr();
-		EXPECT_EQ(c.printed, printed(*db)) << c.what;
-		EXPECT_NE(std::string::npos, err.find("sites.txt")) << c.what << ": " << err;
-		EXPECT_NE(std::string::npos, err.find(c.line)) << c.what << ": " << err;
+		EXPECT_EQ(1, thrown) << c.what;
+		EXPECT_EQ(0u, err.find("Error: line " + std::to_string(c.line) +
+		                       " of splice-site file \"sites.txt\" is not a splice-site record "
+		                       "(reference name, left, right, strand): " + c.why))
+		    << c.what << ": " << err;
 		EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << c.what << ": " << err;
 	}
 }

@@ -569,6 +569,61 @@ TEST_F(BuilderCli, PackedReferenceOnlyAndNoReference) {
 	    << r.err;
 }
 
+// SAM records name a reference by its name line up to the first white
+// space, and a SAM reader refuses a second reference of the same name: a
+// FASTA in which two sequences of the index would share that name is
+// refused before any file is written. Sequences without a base are no
+// references and collide with nothing.
+TEST_F(BuilderCli, SequencesThatSamWouldNameAlikeAreRefusedBeforeAnyFileIsWritten) {
+	std::mt19937 rng(17);
+	auto seq = [&]() { return randomDna(rng, 300) + "\n"; };
+	write("r.fa", ">r\n" + seq());
+	ASSERT_EQ(0, run("-q r.fa idx").status);
+	write("blank.fa", ">a one\n" + seq() + ">b\n" + seq() + ">a three\n" + seq());
+	write("tab.fa", ">a\n" + seq() + ">a\tx\n" + seq());
+	write("b_a.fa", ">b\n" + seq() + ">a\n" + seq());
+	write("a.fa", ">a x\n" + seq());
+	write("numbered.fa", ">x\n" + seq() + ">\n" + seq() + ">1 named\n" + seq());
+	write("dropped.fa", ">a\n" + seq() + ">a empty\n>a gaps\nNNNN\n>b\n" + seq() + ">a\n");
+	write("distinct.fa", ">a\n" + seq() + ">A\n" + seq() + ">ab\n" + seq() + ">a.1\n" + seq());
+	struct Case {
+		const char* inputs;
+		const char* refs;    // null: the build succeeds
+		const char* name;    // the name they share in SAM
+		const char* first;   // the two sequences as the message gives them
+		const char* second;
+	};
+	const Case cases[] = {
+	    {"blank.fa", "1 and 3", "a", "\">a one\" in blank.fa", "\">a three\" in blank.fa"},
+	    {"tab.fa", "1 and 2", "a", "\">a\" in tab.fa", "\">a\tx\" in tab.fa"},
+	    {"b_a.fa,a.fa", "2 and 3", "a", "\">a\" in b_a.fa", "\">a x\" in a.fa"},
+	    {"numbered.fa", "2 and 3", "1", "an empty name line in numbered.fa (numbered 1)",
+	     "\">1 named\" in numbered.fa"},
+	    {"dropped.fa", nullptr, "", "", ""},
+	    {"distinct.fa", nullptr, "", "", ""},
+	    {"dropped.fa,b_a.fa", "2 and 3", "b", "\">b\" in dropped.fa", "\">b\" in b_a.fa"},
+	};
+	for (const Case& c : cases) {
+		const Files before = snapshot();
+		Outcome r = run(std::string("-q ") + c.inputs + " idx");
+		if (c.refs == nullptr) {
+			EXPECT_EQ(0, r.status) << c.inputs << "\n" << r.err;
+			EXPECT_EQ(std::string::npos, r.err.find("Error")) << c.inputs << "\n" << r.err;
+			continue;
+		}
+		EXPECT_EQ(1, r.status) << c.inputs;
+		const std::string err = std::string("Error: references ") + c.refs +
+		                        " would have the same name \"" + c.name +
+		                        "\" in SAM records, which end a name at its first white space: " +
+		                        c.first + " and " + c.second +
+		                        "; give each sequence a name of its own\n"
+		                        "Error: Encountered internal Zorlen 2 exception (#1)\n";
+		EXPECT_EQ(0u, r.err.find(err)) << c.inputs << "\n" << r.err;
+		EXPECT_EQ(std::string::npos, r.err.find("Deleting")) << c.inputs << "\n" << r.err;
+		EXPECT_TRUE(before == snapshot()) << c.inputs;
+	}
+}
+
 TEST_F(BuilderCli, ArgumentFileRunsEveryLineAndReturnsTheLastStatus) {
 	write("r.fa", ">r\nACGTACGTAAACGGT\n");
 	write("ok_then_bad.txt", "  -q\t r.fa   one \n\n-q nosuch.fa two");

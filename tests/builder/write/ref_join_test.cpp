@@ -144,4 +144,34 @@ TEST(RefJoin, InMemoryJoinEqualsJoinToDisk) {
 	for (size_t i = 0; i < a.length(); i++) ASSERT_EQ((int)a[i], b.get(i)) << i;
 }
 
+// The names read ahead of the build, without a size scan, are the names
+// that the join gives, on awkward inputs and random ones with empty and
+// gap-only sequences.
+TEST(RefJoin, NamesReadAloneAreTheJoinsNames) {
+	std::mt19937 rng(29);
+	const std::vector<std::vector<std::string> > inputs = {
+	    {">a\nACNG\n>gaps\nNNNN\n>empty\n", ">\nNTT\n>c\nG\n"},
+	    {">x one\r\n>y two\r\nAC\r\n>\r\nNN\r\n>z\tthree\nGT", ">only\n"},
+	    {"\n  >first\nAC#skipped\nGT\n>second\n# a comment\nTT\n"},
+	    {randomFasta(rng, 30), randomFasta(rng, 30)},
+	};
+	for (const auto& fastas : inputs) {
+		SCOPED_TRACE(fastas[0].substr(0, 20));
+		const Joined j = joinAll(fastas, 0);
+		FastaInputs in(fastas);
+		EList<IndexRefName> names;
+		readIndexRefNames(in.list(), RefReadInParams(false, 0, false, false), names);
+		ASSERT_EQ(j.names.size(), names.size());
+		for (size_t i = 0; i < names.size(); i++) {
+			EXPECT_EQ(j.names[i], names[i].name) << i;
+			EXPECT_EQ(names[i].numbered, names[i].name == std::to_string(i)) << i;
+			EXPECT_LT(names[i].input, fastas.size());
+			if (i > 0) {
+				EXPECT_LE(names[i - 1].input, names[i].input);
+			}
+		}
+		for (size_t i = 0; i < in.list().size(); i++) EXPECT_NE(-1, in.list()[i]->peek());
+	}
+}
+
 }  // namespace
