@@ -137,7 +137,8 @@ TEST_F(AlignOutputs, FailedRerunLeavesTheEarlierOutputsByteForByte) {
 	    {"", "-x idxx -U in.fq" + outs, 1, "Could not locate a Zorlen index corresponding to basename \"idxx\"", 0},
 	    {"", "-x idx -U in.fq --known-splicesite-infile nope.txt" + outs, 1, "could not open known splice-site file \"nope.txt\"", 0},
 	    {"", "-x idx -U bad.fq" + outs, 1, "Error: Read broken has more read characters than quality values.", 0},
-	    {"", "-x idx -U in.fq -S out.sam --met-file nodir/m.txt", 1, "Could not open alignment output file nodir/m.txt\n", 0},
+	    {"", "-x idx -U in.fq -S out.sam --met-file nodir/m.txt", 1,
+	     "Could not open alignment output file nodir/m.txt: " + std::string(strerror(ENOENT)) + "\n", 0},
 	    // The metrics file fails at its final write, after the SAM is complete.
 	    {"", "-x idx -U in.fq -S out.sam --met-file /dev/full", 1,
 	     "Error while flushing and closing output file \"/dev/full\": " + std::string(strerror(ENOSPC)) + "\n", 1},
