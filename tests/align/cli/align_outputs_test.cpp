@@ -62,9 +62,10 @@ protected:
 	Scratch s_;
 };
 
-// Each output named as an input, as an index file or as another output, under
-// other spellings and links too: refused naming both, status 1, every file
-// of the directory byte for byte as it was.
+// Each output named as an input, as an index file, as the argument file or
+// as another output, under other spellings, links (dangling ones too) and
+// redirections of the standard streams: refused naming both, status 1,
+// every file of the directory byte for byte as it was.
 TEST_F(AlignOutputs, OutputThatIsAnInputOrAnotherOutputIsRefused) {
 	ASSERT_EQ(0, s_.align("-x idx -U in.fq -S prev.sam").status);
 	writeFile(path("known.txt"), "");
@@ -72,10 +73,15 @@ TEST_F(AlignOutputs, OutputThatIsAnInputOrAnotherOutputIsRefused) {
 	ASSERT_EQ(0, symlink("in.fq", path("link.sam").c_str()));
 	ASSERT_EQ(0, mkdir(path("sub").c_str(), 0755));
 	ASSERT_EQ(0, mkdir(path("ix").c_str(), 0755));
+	// Links to a name not there yet, straight and in a chain from a folder.
+	ASSERT_EQ(0, symlink("t.txt", path("dangling.sam").c_str()));
+	ASSERT_EQ(0, symlink("../dangling.sam", path("sub/chain.sam").c_str()));
+	writeFile(path("args.txt"), "-x idx -U in.fq -S args.txt\n");
 	ASSERT_TRUE(s_.buildIndex(kDemo + "/genome.fa", "ix/other"));
 	struct Case {
 		const char* args;
 		const char* err;
+		const char* redirect = "";  // of the program's standard streams
 	};
 	const Case cases[] = {
 	    {"-U in.fq -S in.fq", "the alignment output \"in.fq\" is the same file as the read input \"in.fq\""},
@@ -91,12 +97,23 @@ TEST_F(AlignOutputs, OutputThatIsAnInputOrAnotherOutputIsRefused) {
 	    // Not there yet: the same path is the same file.
 	    {"-U in.fq -S new.sam --met-file ./new.sam", "the metrics output \"./new.sam\" is the same file as the alignment output \"new.sam\""},
 	    {"-U in.fq -S new.sam --novel-splicesite-outfile sub/../new.sam", "the novel splice-site output \"sub/../new.sam\" is the same file as the alignment output \"new.sam\""},
+	    {"-U in.fq -S dangling.sam --met-file t.txt", "the metrics output \"t.txt\" is the same file as the alignment output \"dangling.sam\""},
+	    {"-U in.fq -S sub/chain.sam --novel-splicesite-outfile t.txt", "the novel splice-site output \"t.txt\" is the same file as the alignment output \"sub/chain.sam\""},
 	    {"-U in.fq -S known.txt --known-splicesite-infile known.txt", "\"known.txt\" is the same file as the known splice-site input \"known.txt\""},
 	    {"-U in.fq -S out.sam --novel-splicesite-infile known.txt --novel-splicesite-outfile known.txt", "the novel splice-site output \"known.txt\" is the same file as the novel splice-site input \"known.txt\""},
+	    // The SAM on standard output, and reads from standard input.
+	    {"-U in.fq", "the alignment output (standard output) is the same file as the read input \"in.fq\"", ">> in.fq"},
+	    {"-U in.fq --met-file prev.sam", "the metrics output \"prev.sam\" is the same file as the alignment output (standard output)", ">> prev.sam"},
+	    {"-U - -S in.fq", "the alignment output \"in.fq\" is the same file as the read input (standard input)", "< in.fq"},
+	};
+	// The program run from a shell of its own, so that the redirection
+	// reaches it.
+	auto alignAs = [&](const std::string& args, const std::string& redirect) {
+		return s_.sh("sh -c \"exec '" + kAlign + "' " + args + " " + redirect + "\"");
 	};
 	const test_support::DirFiles before = snapshot();
 	for (const Case& c : cases) {
-		Outcome r = s_.align(std::string("-x idx ") + c.args);
+		Outcome r = alignAs(std::string("-x idx ") + c.args, c.redirect);
 		EXPECT_EQ(1, r.status) << c.args << "\n" << r.err;
 		// The refusal is the run's first error.
 		EXPECT_EQ(r.err.find("Error: "), r.err.find("Error: the ")) << c.args << "\n" << r.err;
@@ -110,10 +127,25 @@ TEST_F(AlignOutputs, OutputThatIsAnInputOrAnotherOutputIsRefused) {
 	          r.err.find("\"ix/other.2.zr2\" is the same file as the index file \"ix/other.2.zr2\""))
 	    << r.err;
 	EXPECT_TRUE(before == snapshot());
+	// The argument file that the run's line comes from.
+	r = s_.align("-A args.txt");
+	EXPECT_EQ(1, r.status);
+	EXPECT_NE(std::string::npos,
+	          r.err.find("the alignment output \"args.txt\" is the same file as the argument file \"args.txt\"\n"))
+	    << r.err;
+	EXPECT_TRUE(before == snapshot());
 	// Devices are written as they are, any number of times.
 	r = s_.align("-x idx -U in.fq -S /dev/null --met-file /dev/null --novel-splicesite-outfile /dev/null");
 	EXPECT_EQ(0, r.status) << r.err;
 	EXPECT_TRUE(before == snapshot());
+	// Standard output that is a device, a pipe or a file of its own.
+	for (const char* redirect : {"> /dev/null", "| cat > piped.sam", ">> fresh.sam"}) {
+		r = alignAs("-x idx -U in.fq", redirect);
+		EXPECT_EQ(0, r.status) << redirect << "\n" << r.err;
+		EXPECT_EQ(std::string::npos, r.err.find("Error")) << redirect << "\n" << r.err;
+	}
+	EXPECT_FALSE(records(readAll(path("piped.sam"))).empty());
+	EXPECT_EQ(readAll(path("piped.sam")), readAll(path("fresh.sam")));
 }
 
 // A rerun that fails after its outputs were opened, or whose writes fail:
