@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -25,6 +26,9 @@ volatile sig_atomic_t count = 0;
 volatile sig_atomic_t armed = 0;
 sigset_t armedSignals;
 bool handled[NSIG];
+// Set by the first armed signal, which cleans up and ends the process.
+std::atomic<int> dying{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 // Removes the temporary files that exist, saying so where asked; safe in a
 // signal handler.
@@ -37,11 +41,28 @@ void removeAll() {
 	}
 }
 
+// Every armed signal is held back on this thread while it runs. One that
+// reaches another thread meanwhile waits there for this one to end the
+// process, so the clean-up always runs to its end.
 extern "C" void removeTemporariesAndDie(int sig) {
+	if (dying.exchange(1) != 0) {
+		for (;;) pause();
+	}
 	if (armed) removeAll();
 	armed = 0;
-	// The default disposition is back (SA_RESETHAND): end as the signal would.
+	// End as the signal would have: its default action, delivered once it is
+	// let through.
+	struct sigaction dfl;
+	memset(&dfl, 0, sizeof(dfl));
+	dfl.sa_handler = SIG_DFL;
+	sigemptyset(&dfl.sa_mask);
+	sigaction(sig, &dfl, nullptr);
 	raise(sig);
+	sigset_t only;
+	sigemptyset(&only);
+	sigaddset(&only, sig);
+	pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+	_exit(128 + sig);
 }
 
 }  // namespace
@@ -117,8 +138,8 @@ std::string stageBeside(const std::string& final, const char* run) {
 }
 
 void armStagedFiles(std::initializer_list<int> signals) {
+	for (int sig : signals) sigaddset(&armedSignals, sig);
 	for (int sig : signals) {
-		sigaddset(&armedSignals, sig);
 		if (handled[sig]) continue;
 		handled[sig] = true;
 		struct sigaction old;
@@ -126,8 +147,7 @@ void armStagedFiles(std::initializer_list<int> signals) {
 		struct sigaction sa;
 		memset(&sa, 0, sizeof(sa));
 		sa.sa_handler = removeTemporariesAndDie;
-		sigemptyset(&sa.sa_mask);
-		sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+		sa.sa_mask = armedSignals;
 		sigaction(sig, &sa, nullptr);
 	}
 	armed = 1;

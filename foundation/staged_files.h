@@ -35,8 +35,9 @@ bool addStagedFile(const std::string& final, const std::string& temp, const char
 std::string stageBeside(const std::string& final, const char* run);
 
 // From now on the given signals remove the temporary files before they end
-// the process as they would have. A signal the process ignores (nohup,
-// background jobs) stays ignored.
+// the process as they would have. While the handler runs, every armed
+// signal is held back, so a second one cannot cut the clean-up short. A
+// signal the process ignores (nohup, background jobs) stays ignored.
 void armStagedFiles(std::initializer_list<int> signals);
 
 // Renames every temporary file that exists to its final name, with the armed

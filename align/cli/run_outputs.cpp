@@ -159,7 +159,7 @@ std::string stagedOutputPath(const std::string& name) { return stageBeside(name,
 
 void beginRunOutputs() {
 	resetStagedFiles();
-	armStagedFiles({SIGINT, SIGTERM, SIGHUP, SIGXFSZ});
+	armStagedFiles({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ});
 }
 
 void commitRunOutputs() {

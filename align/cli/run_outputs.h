@@ -26,7 +26,7 @@ void refuseAliasedOutputs(const std::string& indexBase, const std::string& samOu
 std::string stagedOutputPath(const std::string& name);
 
 // Forgets the staged files of an earlier run and arms SIGINT, SIGTERM,
-// SIGHUP and SIGXFSZ to remove those of this run.
+// SIGHUP, SIGQUIT, SIGPIPE and SIGXFSZ to remove those of this run.
 void beginRunOutputs();
 
 // Gives every staged file its final name; a failed rename throws 1.

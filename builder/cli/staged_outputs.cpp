@@ -58,7 +58,7 @@ std::string beginStagedOutputs(const std::string& base) {
 	}
 	stagedBase = tmp;
 	finalBase = base;
-	armStagedFiles({SIGINT, SIGTERM});
+	armStagedFiles({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ});
 	return tmp;
 }
 

@@ -3,9 +3,10 @@
 
 // The index files of one build run are written under temporary names in the
 // output's folder and moved into place together, only once the whole run
-// (both passes) has succeeded. A failed or interrupted run (SIGINT, SIGTERM)
-// removes its temporary files and nothing else, so an index already under
-// the final names stays as it was, byte for byte.
+// (both passes) has succeeded. A failed or interrupted run (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ) removes its temporary files and nothing
+// else, so an index already under the final names stays as it was, byte for
+// byte.
 
 #include <string>
 
@@ -16,8 +17,8 @@
 // cannot take a file (a directory) or the name is too long to stage.
 std::string beginStagedOutputs(const std::string& base);
 
-// Renames every temporary file of the run to its final name, with SIGINT and
-// SIGTERM held back meanwhile, and disarms the handler. When a final name
+// Renames every temporary file of the run to its final name, with the armed
+// signals held back meanwhile, and disarms the handler. When a final name
 // cannot take its file, nothing is renamed: it prints the message and throws
 // 1, and the caller discards the temporary files.
 void commitStagedOutputs();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -208,6 +210,80 @@ TEST_F(AlignOutputs, FailedRerunLeavesTheEarlierOutputsByteForByte) {
 	EXPECT_EQ(0u, after.at("out.sam").find(records(before.at("out.sam"))[0]));
 }
 
+// A run of the aligner that the test steers: started in the directory by
+// the shell line `cmd` (its reads typically from the pipe reads.fifo, which
+// the test fills), with its standard output or error on the descriptors
+// given, SIGPIPE at its default and no core file. A run the test gives up
+// on does not outlive it.
+class SteeredRun {
+public:
+	SteeredRun(const std::string& dir, const std::string& cmd, int out = -1, int err = -1)
+	    : dir_(dir) {
+		pid_ = fork();
+		if (pid_ == 0) {
+			if (chdir(dir.c_str()) != 0) _exit(100);
+			if ((out >= 0 && dup2(out, 1) < 0) || (err >= 0 && dup2(err, 2) < 0)) _exit(101);
+			signal(SIGPIPE, SIG_DFL);
+			struct rlimit noCore = {0, 0};
+			setrlimit(RLIMIT_CORE, &noCore);
+			execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), (char*)nullptr);
+			_exit(102);
+		}
+	}
+	~SteeredRun() {
+		closeFifo();
+		if (pid_ > 0 && !reaped_) {
+			kill(pid_, SIGKILL);
+			waitpid(pid_, &status_, 0);
+		}
+	}
+	SteeredRun(const SteeredRun&) = delete;
+	SteeredRun& operator=(const SteeredRun&) = delete;
+
+	pid_t pid() const { return pid_; }
+	bool ended() {
+		if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+		return reaped_;
+	}
+	// Polls until `ready` holds; false once the run has ended or two minutes
+	// have passed.
+	bool waitFor(const std::function<bool()>& ready) {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+		while (!ready()) {
+			if (ended() || std::chrono::steady_clock::now() > deadline) return false;
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return true;
+	}
+	// Opens reads.fifo for writing once the run has opened it for reading.
+	bool openFifo() {
+		const std::string fifo = dir_ + "/reads.fifo";
+		waitFor([&] { return (fifo_ = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+		if (fifo_ >= 0) fcntl(fifo_, F_SETFL, 0);
+		return fifo_ >= 0;
+	}
+	bool feed(const std::string& data) {
+		return write(fifo_, data.data(), data.size()) == (ssize_t)data.size();
+	}
+	void closeFifo() {
+		if (fifo_ >= 0) close(fifo_);
+		fifo_ = -1;
+	}
+	// The wait status once the run has ended.
+	int finish() {
+		closeFifo();
+		if (!reaped_ && waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
+		return status_;
+	}
+
+private:
+	std::string dir_;
+	pid_t pid_ = -1;
+	int fifo_ = -1;
+	bool reaped_ = false;
+	int status_ = 0;
+};
+
 // A signal at several points of a run. The reads come through a pipe that
 // the test fills, so that the signal finds the run where the case says: its
 // temporary output just created, or holding records while the run waits
@@ -234,6 +310,7 @@ TEST_F(AlignOutputs, SignalMidRunLeavesNoTemporaryAndTheEarlierOutputs) {
 	    {SIGTERM, true, true, "-p 2", "out.sam"},
 	    {SIGHUP, true, false, "--met-file m.txt --met 1 --novel-splicesite-outfile ss.txt", "m.txt"},
 	    {SIGINT, true, true, "-p 3 --met-file m.txt --novel-splicesite-outfile ss.txt", "m.txt"},
+	    {SIGQUIT, false, true, "--met-file m.txt", "m.txt"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(strsignal(c.sig)) + " " + c.more);
@@ -242,70 +319,104 @@ TEST_F(AlignOutputs, SignalMidRunLeavesNoTemporaryAndTheEarlierOutputs) {
 			ASSERT_EQ(0, link(path("old.sam").c_str(), path("out.sam").c_str()));
 		}
 		const test_support::DirFiles before = snapshot();
-		const std::string args = std::string("'") + kAlign + "' -x idx -U reads.fifo -S out.sam " + c.more;
-		const pid_t pid = fork();
-		ASSERT_GE(pid, 0);
-		if (pid == 0) {
-			if (chdir(s_.dir().c_str()) != 0) _exit(100);
-			execl("/bin/sh", "sh", "-c", ("exec " + args + " > /dev/null 2> err.txt").c_str(),
-			      (char*)nullptr);
-			_exit(101);
-		}
-		// A run the test gives up on does not outlive it.
-		struct Reaper {
-			pid_t pid;
-			int fifo = -1;
-			bool reaped = false;
-			int status = 0;
-			~Reaper() {
-				if (fifo >= 0) close(fifo);
-				if (!reaped) {
-					kill(pid, SIGKILL);
-					waitpid(pid, &status, 0);
-				}
-			}
-			bool poll() {
-				if (!reaped && waitpid(pid, &status, WNOHANG) == pid) reaped = true;
-				return reaped;
-			}
-		} run{pid};
-		const std::string temp = path(std::string(c.temp) + ".tmp-" + std::to_string(pid));
-		const std::string samTemp = path("out.sam.tmp-" + std::to_string(pid));
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-		// False once the run has ended or the time is up.
-		auto waiting = [&] {
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-			return !run.poll() && std::chrono::steady_clock::now() < deadline;
-		};
-		// The run opens the pipe for reading.
-		while ((run.fifo = open(path("reads.fifo").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && waiting()) {
-		}
-		ASSERT_GE(run.fifo, 0) << readAll(path("err.txt"));
+		SteeredRun run(s_.dir(), "'" + kAlign + "' -x idx -U reads.fifo -S out.sam " + c.more +
+		                             " > /dev/null 2> err.txt");
+		const std::string temp = path(std::string(c.temp) + ".tmp-" + std::to_string(run.pid()));
+		const std::string samTemp = path("out.sam.tmp-" + std::to_string(run.pid()));
+		ASSERT_TRUE(run.openFifo()) << readAll(path("err.txt"));
 		if (c.records) {
 			// More than one block of reads, but not the end of them.
-			fcntl(run.fifo, F_SETFL, 0);
-			ASSERT_EQ((ssize_t)reads.size(), write(run.fifo, reads.data(), reads.size()));
+			ASSERT_TRUE(run.feed(reads));
 			struct stat sb;
-			while (!(exists(temp) && stat(samTemp.c_str(), &sb) == 0 && sb.st_size > 0) && waiting()) {
-			}
+			run.waitFor([&] { return exists(temp) && stat(samTemp.c_str(), &sb) == 0 && sb.st_size > 0; });
 		} else {
-			while (!exists(temp) && waiting()) {
-			}
+			run.waitFor([&] { return exists(temp); });
 		}
 		ASSERT_TRUE(exists(temp)) << "no " << temp << ": " << readAll(path("err.txt"));
-		ASSERT_FALSE(run.reaped) << "the run ended early: " << readAll(path("err.txt"));
-		ASSERT_EQ(0, kill(pid, c.sig));
-		ASSERT_EQ(pid, waitpid(pid, &run.status, 0));
-		run.reaped = true;
-		const int st = run.status;
+		ASSERT_FALSE(run.ended()) << "the run ended early: " << readAll(path("err.txt"));
+		ASSERT_EQ(0, kill(run.pid(), c.sig));
+		const int st = run.finish();
 		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << "status " << st;
 		const std::string err = readAll(path("err.txt"));
 		EXPECT_NE(std::string::npos,
-		          err.find("Deleting \"out.sam.tmp-" + std::to_string(pid) +
+		          err.find("Deleting \"out.sam.tmp-" + std::to_string(run.pid()) +
 		                   "\" file written during aborted alignment run.\n"))
 		    << err;
 		EXPECT_TRUE(before == snapshot());
 		EXPECT_EQ(c.previous, exists(path("out.sam")));
+	}
+}
+
+// Signals that come while the handler removes the temporary files (a
+// second Ctrl-C, timeout's second signal) wait until it is done. The
+// handler is held inside its clean-up by a full pipe on standard error, so
+// that the second signals come exactly then; the pipe is drained after
+// them, and the run ends by the first signal with every temporary file
+// removed.
+TEST_F(AlignOutputs, SignalsDuringTheCleanUpWaitForIt) {
+	ASSERT_EQ(0, mkfifo(path("reads.fifo").c_str(), 0644));
+	const std::string outs = "-S out.sam --met-file m.txt --novel-splicesite-outfile ss.txt";
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq " + outs).status);
+	const test_support::DirFiles before = snapshot();
+	for (int second : {SIGTERM, SIGINT}) {
+		SCOPED_TRACE(strsignal(second));
+		int errPipe[2];
+		ASSERT_EQ(0, pipe(errPipe));
+		// Full: the first line the run writes on standard error blocks it.
+		fcntl(errPipe[1], F_SETFL, O_NONBLOCK);
+		const std::string block(4096, 'x');
+		while (write(errPipe[1], block.data(), block.size()) > 0) {
+		}
+		fcntl(errPipe[1], F_SETFL, 0);
+		SteeredRun run(s_.dir(), "'" + kAlign + "' -x idx -U reads.fifo " + outs + " > /dev/null", -1,
+		               errPipe[1]);
+		close(errPipe[1]);
+		const std::string tag = ".tmp-" + std::to_string(run.pid());
+		ASSERT_TRUE(run.openFifo());
+		ASSERT_TRUE(run.waitFor([&] { return exists(path("m.txt" + tag)); }));
+		ASSERT_EQ(0, kill(run.pid(), SIGTERM));
+		// The handler removed the first file and is writing its line.
+		ASSERT_TRUE(run.waitFor([&] { return !exists(path("out.sam" + tag)); }));
+		ASSERT_EQ(0, kill(run.pid(), second));
+		ASSERT_EQ(0, kill(run.pid(), SIGTERM));
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		std::string err;
+		char buf[65536];
+		for (ssize_t n; (n = read(errPipe[0], buf, sizeof(buf))) > 0;) err.append(buf, (size_t)n);
+		close(errPipe[0]);
+		const int st = run.finish();
+		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << "status " << st;
+		for (const char* f : {"out.sam", "m.txt", "ss.txt"}) {
+			EXPECT_EQ(1u, count(err, std::string("Deleting \"") + f + tag + "\"")) << f;
+		}
+		EXPECT_TRUE(before == snapshot());
+	}
+}
+
+// SIGPIPE, as when standard error or the SAM on standard output goes to a
+// pipe whose reader has gone (`2>&1 | head`): the run ends by it, and no
+// temporary file is left behind.
+TEST_F(AlignOutputs, BrokenPipeLeavesNoTemporary) {
+	const std::string outs = "-S out.sam --met-file m.txt";
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq " + outs).status);
+	const test_support::DirFiles before = snapshot();
+	struct Case {
+		int fd;  // the descriptor on the broken pipe
+		const char* outs;
+	};
+	for (const Case& c : {Case{2, "-S out.sam --met-file m.txt"}, Case{1, "--met-file m.txt"}}) {
+		SCOPED_TRACE(c.outs);
+		int p[2];
+		ASSERT_EQ(0, pipe(p));
+		close(p[0]);
+		const std::string cmd = "'" + kAlign + "' -x idx -U in.fq " + c.outs +
+		                        (c.fd == 2 ? " > /dev/null" : " 2> err.txt");
+		SteeredRun run(s_.dir(), cmd, c.fd == 1 ? p[1] : -1, c.fd == 2 ? p[1] : -1);
+		close(p[1]);
+		const int st = run.finish();
+		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGPIPE) << "status " << st;
+		unlink(path("err.txt").c_str());
+		EXPECT_TRUE(before == snapshot());
 	}
 }
 

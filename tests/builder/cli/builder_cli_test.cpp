@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -457,7 +458,35 @@ TEST_F(BuilderCli, FailedBuildLeavesTheEarlierIndexByteForByte) {
 	}
 }
 
-// SIGINT or SIGTERM while a build runs: the handler removes the temporary
+// A build started in the directory with its output to err.txt (its
+// settings to /dev/null), no core file and SIGPIPE at its default.
+pid_t startBuild(const std::string& dir, const std::vector<std::string>& args) {
+	const pid_t pid = fork();
+	if (pid == 0) {
+		if (chdir(dir.c_str()) != 0) _exit(100);
+		if (!freopen("/dev/null", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(101);
+		signal(SIGPIPE, SIG_DFL);
+		struct rlimit noCore = {0, 0};
+		setrlimit(RLIMIT_CORE, &noCore);
+		std::vector<const char*> argv{kBin.c_str()};
+		for (const std::string& a : args) argv.push_back(a.c_str());
+		argv.push_back(nullptr);
+		execv(kBin.c_str(), const_cast<char* const*>(argv.data()));
+		_exit(102);
+	}
+	return pid;
+}
+
+// Waits until `path` exists; false when the build ended first.
+bool waitForFile(pid_t pid, const std::string& path, int& status) {
+	while (!exists(path)) {
+		if (waitpid(pid, &status, WNOHANG) == pid) return false;
+		usleep(1000);
+	}
+	return true;
+}
+
+// An armed signal while a build runs: the handler removes the temporary
 // files and the process ends by the signal; the earlier index is untouched.
 TEST_F(BuilderCli, SignalDuringABuildLeavesTheEarlierIndexAndNoTemporaryFile) {
 	std::mt19937 rng(13);
@@ -469,30 +498,42 @@ TEST_F(BuilderCli, SignalDuringABuildLeavesTheEarlierIndexAndNoTemporaryFile) {
 		int sig;
 		const char* waitFor;  // the temporary file whose appearance triggers the signal
 	};
-	for (const Case& c : {Case{SIGINT, ".rev.1.zr2"}, Case{SIGTERM, ".5.zr2"}, Case{SIGINT, ".3.zr2"}}) {
-		const pid_t pid = fork();
-		ASSERT_GE(pid, 0);
-		if (pid == 0) {
-			if (chdir(dir_.c_str()) != 0) _exit(100);
-			if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
-			execl(kBin.c_str(), kBin.c_str(), "-q", "g.fa", "idx", (char*)nullptr);
-			_exit(102);
-		}
-		const std::string temp = path("idx.tmp-" + std::to_string(pid) + c.waitFor);
+	const Case cases[] = {{SIGINT, ".rev.1.zr2"}, {SIGTERM, ".5.zr2"}, {SIGINT, ".3.zr2"},
+	                      {SIGHUP, ".1.zr2"},     {SIGQUIT, ".rev.5.zr2"}, {SIGPIPE, ".2.zr2"},
+	                      {SIGXFSZ, ".rev.2.zr2"}};
+	for (const Case& c : cases) {
+		const pid_t pid = startBuild(dir_, {"-q", "g.fa", "idx"});
+		ASSERT_GT(pid, 0);
 		int st = 0;
-		bool ended = false;
-		while (!exists(temp)) {
-			if (waitpid(pid, &st, WNOHANG) == pid) {
-				ended = true;
-				break;
-			}
-			usleep(1000);
-		}
-		ASSERT_FALSE(ended) << "the build ended before " << c.waitFor << " appeared";
+		ASSERT_TRUE(waitForFile(pid, path("idx.tmp-" + std::to_string(pid) + c.waitFor), st))
+		    << "the build ended before " << c.waitFor << " appeared";
 		ASSERT_EQ(0, kill(pid, c.sig));
 		ASSERT_EQ(pid, waitpid(pid, &st, 0));
 		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << c.waitFor << " status " << st;
 		EXPECT_TRUE(before == snapshot()) << c.waitFor;
+	}
+}
+
+// Signals that come while the handler removes the temporary files (a
+// second Ctrl-C, timeout's second signal) wait until it is done: a build
+// that is sent TERM, or TERM and INT by turns, again and again until it
+// ends, leaves no temporary file. The first signal starts the clean-up,
+// the later ones come during it.
+TEST_F(BuilderCli, SignalsDuringTheCleanUpLeaveNoTemporaryFile) {
+	const std::string genome = std::string(TOVRA_TEST_DATA) + "/demo/genome.fa";
+	for (const std::vector<int>& sigs : {std::vector<int>{SIGTERM}, std::vector<int>{SIGTERM, SIGINT}}) {
+		for (int attempt = 0; attempt < 3; attempt++) {
+			const pid_t pid = startBuild(dir_, {"-q", "--bmax", "4", genome, "idx"});
+			ASSERT_GT(pid, 0);
+			int st = 0;
+			ASSERT_TRUE(waitForFile(pid, path("idx.tmp-" + std::to_string(pid) + ".1.zr2"), st));
+			for (size_t n = 0; waitpid(pid, &st, WNOHANG) != pid; n++) kill(pid, sigs[n % sigs.size()]);
+			EXPECT_TRUE(WIFSIGNALED(st) && (WTERMSIG(st) == SIGTERM || WTERMSIG(st) == SIGINT))
+			    << "status " << st;
+			std::string left;
+			for (const auto& f : snapshot()) left += " " + f.first;
+			EXPECT_EQ("", left) << sigs.size() << " signals, attempt " << attempt;
+		}
 	}
 }
 
