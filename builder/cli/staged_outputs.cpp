@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "index_locate.h"
+#include "registered_files.h"
 #include "staged_files.h"
 
 namespace {
@@ -28,9 +29,6 @@ bool refuseDirectory(const std::string& path) {
 	          << std::endl;
 	return true;
 }
-
-std::string stagedBase;
-std::string finalBase;
 
 }  // namespace
 
@@ -56,22 +54,19 @@ std::string beginStagedOutputs(const std::string& base) {
 			throw 1;
 		}
 	}
-	stagedBase = tmp;
-	finalBase = base;
 	armStagedFiles({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ});
 	return tmp;
 }
 
 void commitStagedOutputs() {
-	// Every final name is checked before the first rename, so that the
-	// files are replaced all together or not at all.
-	for (size_t i = 0; i < kIndexFiles; i++) {
-		if (exists(stagedBase + kIndexFileSuffixes[i]) &&
-		    refuseDirectory(finalBase + kIndexFileSuffixes[i])) {
-			throw 1;
-		}
+	// Every file the run has opened must still be there.
+	for (size_t i = 0; i < filesWritten.size(); i++) expectStagedFile(filesWritten[i]);
+	if (!commitStagedFiles()) {
+		// The complete files stay under their temporary names; the failed
+		// run deletes none of them.
+		clearFilesWritten();
+		throw 1;
 	}
-	if (!commitStagedFiles()) throw 1;
 }
 
 void discardStagedOutputs() { discardStagedFiles(); }

@@ -18,9 +18,11 @@
 std::string beginStagedOutputs(const std::string& base);
 
 // Renames every temporary file of the run to its final name, with the armed
-// signals held back meanwhile, and disarms the handler. When a final name
-// cannot take its file, nothing is renamed: it prints the message and throws
-// 1, and the caller discards the temporary files.
+// signals held back meanwhile, and disarms the handler. When a file the run
+// wrote is gone or a final name cannot take its file, nothing is renamed:
+// the complete files stay under their temporary names, named on standard
+// error, the registry of written files is emptied so that none is deleted,
+// and it throws 1.
 void commitStagedOutputs();
 
 // Removes every temporary file of the run that exists and disarms the handler.

@@ -420,4 +420,56 @@ TEST_F(AlignOutputs, BrokenPipeLeavesNoTemporary) {
 	}
 }
 
+// The run succeeds but one of its files cannot take its final name: its
+// temporary file was removed meanwhile (a clean-up job), or its final name
+// became a directory. Then no output takes its final name, status 1, and
+// every complete output is kept under its temporary name, named, beside
+// the earlier files, which stay byte for byte.
+TEST_F(AlignOutputs, CommitMovesEveryOutputOrNone) {
+	ASSERT_EQ(0, mkfifo(path("reads.fifo").c_str(), 0644));
+	const std::string outs = "-S out.sam --met-file m.txt --novel-splicesite-outfile ss.txt";
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq " + outs).status);
+	const test_support::DirFiles before = snapshot();
+	struct Case {
+		const char* removed;  // the temporary file removed during the run
+		const char* dir;      // the final name made a directory during the run
+	};
+	for (const Case& c : {Case{"out.sam", ""}, Case{"ss.txt", ""}, Case{"", "m.txt"}}) {
+		SCOPED_TRACE(std::string(c.removed) + c.dir);
+		SteeredRun run(s_.dir(), "'" + kAlign + "' -x idx -U reads.fifo " + outs + " > /dev/null 2> err.txt");
+		const std::string tag = ".tmp-" + std::to_string(run.pid());
+		ASSERT_TRUE(run.openFifo());
+		ASSERT_TRUE(run.waitFor([&] { return exists(path("m.txt" + tag)); })) << readAll(path("err.txt"));
+		std::string want;
+		if (*c.removed != '\0') {
+			ASSERT_EQ(0, unlink(path(c.removed + tag).c_str()));
+			want = std::string("Error: the temporary file \"") + c.removed + tag + "\" of \"" + c.removed +
+			       "\" is gone (removed during the run)\n";
+		} else {
+			ASSERT_EQ(0, rename(path(c.dir).c_str(), path("kept").c_str()));
+			ASSERT_EQ(0, mkdir(path(c.dir).c_str(), 0755));
+			want = std::string("Error: \"") + c.dir + "\" cannot take its new file: it is a directory\n";
+		}
+		ASSERT_TRUE(run.feed(readAll(path("in.fq"))));
+		const int st = run.finish();
+		EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << "status " << st;
+		const std::string err = readAll(path("err.txt"));
+		EXPECT_NE(std::string::npos, err.find(want + "Error: no output takes its final name\n")) << err;
+		EXPECT_EQ(std::string::npos, err.find("Deleting")) << err;
+		for (const char* f : {"out.sam", "m.txt", "ss.txt"}) {
+			const std::string kept = std::string("Kept complete under its temporary name: \"") + f + tag +
+			                         "\" (for \"" + f + "\")\n";
+			EXPECT_EQ(f != std::string(c.removed), exists(path(f + tag))) << f;
+			EXPECT_EQ(f != std::string(c.removed), err.find(kept) != std::string::npos) << f << "\n" << err;
+			unlink(path(f + tag).c_str());
+		}
+		if (*c.dir != '\0') {
+			ASSERT_EQ(0, rmdir(path(c.dir).c_str()));
+			ASSERT_EQ(0, rename(path("kept").c_str(), path(c.dir).c_str()));
+		}
+		unlink(path("err.txt").c_str());
+		EXPECT_TRUE(before == snapshot());
+	}
+}
+
 }  // namespace

@@ -537,6 +537,59 @@ TEST_F(BuilderCli, SignalsDuringTheCleanUpLeaveNoTemporaryFile) {
 	}
 }
 
+// The build succeeds but one of its files cannot take its final name: its
+// temporary file was removed meanwhile, or the final name became a
+// directory. Then no file takes its final name, status 1, and every
+// complete file is kept under its temporary name, named; the earlier index
+// stays byte for byte.
+TEST_F(BuilderCli, ABuildWhoseFileCannotTakeItsNameKeepsEveryFile) {
+	const std::string genome = std::string(TOVRA_TEST_DATA) + "/demo/genome.fa";
+	write("r.fa", ">r\nACGTTGCAACGTAGGA\n");
+	ASSERT_EQ(0, run("-q r.fa idx").status);
+	const Files before = snapshot();
+	struct Case {
+		const char* removed;  // the temporary file removed during the build
+		const char* dir;      // the final name made a directory during the build
+	};
+	for (const Case& c : {Case{".3.zr2", ""}, Case{"", ".rev.6.zr2"}}) {
+		SCOPED_TRACE(std::string(c.removed) + c.dir);
+		const pid_t pid = startBuild(dir_, {"-q", genome, "idx"});
+		ASSERT_GT(pid, 0);
+		const std::string tmp = "idx.tmp-" + std::to_string(pid);
+		int st = 0;
+		ASSERT_TRUE(waitForFile(pid, path(tmp + ".4.zr2"), st));
+		std::string want;
+		if (*c.removed != '\0') {
+			ASSERT_EQ(0, unlink(path(tmp + c.removed).c_str()));
+			want = "Error: the temporary file \"" + tmp + c.removed + "\" of \"idx" + c.removed +
+			       "\" is gone (removed during the run)\n";
+		} else {
+			ASSERT_EQ(0, rename(path(std::string("idx") + c.dir).c_str(), path("kept").c_str()));
+			ASSERT_EQ(0, mkdir(path(std::string("idx") + c.dir).c_str(), 0755));
+			want = std::string("Error: \"idx") + c.dir + "\" cannot take its new file: it is a directory\n";
+		}
+		ASSERT_EQ(pid, waitpid(pid, &st, 0));
+		EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << "status " << st;
+		const std::string err = readAll(path("err.txt"));
+		EXPECT_EQ(0u, err.find(want + "Error: no output takes its final name\n")) << err;
+		EXPECT_EQ(std::string::npos, err.find("Deleting")) << err;
+		for (const char* ext : kAllFiles) {
+			const bool kept = std::string(ext) != c.removed;
+			EXPECT_EQ(kept, exists(path(tmp + ext))) << ext;
+			EXPECT_EQ(kept, err.find("Kept complete under its temporary name: \"" + tmp + ext +
+			                         "\" (for \"idx" + ext + "\")\n") != std::string::npos)
+			    << ext << "\n" << err;
+			unlink(path(tmp + ext).c_str());
+		}
+		if (*c.dir != '\0') {
+			ASSERT_EQ(0, rmdir(path(std::string("idx") + c.dir).c_str()));
+			ASSERT_EQ(0, rename(path("kept").c_str(), path(std::string("idx") + c.dir).c_str()));
+		}
+		unlink(path("err.txt").c_str());
+		EXPECT_TRUE(before == snapshot());
+	}
+}
+
 TEST_F(BuilderCli, FailedRunTouchesNoFileItDidNotWrite) {
 	write("r.fa", ">r\nACGTACGTACGTTTGACA\n");
 	write("bad.fa", "no header\n");
