@@ -1,6 +1,7 @@
 #include "staged_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <iostream>
 
 #include "output_target.h"
-
 
 namespace {
 
@@ -120,6 +120,19 @@ void expectStagedFile(const std::string& temp) {
 	}
 }
 
+std::string temporaryNameBeside(const std::string& final, size_t longestSuffix, unsigned n) {
+	std::string tag = ".tmp-" + std::to_string((long)getpid());
+	if (n > 0) tag += "-" + std::to_string(n);
+	const std::string folder = folderOf(final);
+	std::string name = final.substr(folder.size());
+	long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+	if (limit <= 0) limit = NAME_MAX;
+	const size_t taken = tag.size() + longestSuffix;
+	const size_t room = (size_t)limit > taken ? (size_t)limit - taken : 0;
+	if (name.size() > room) name.resize(room);
+	return folder + name + tag;
+}
+
 namespace {
 
 // Why a file renamed onto `final` now would be refused, as far as lstat and
@@ -169,21 +182,35 @@ int createStaged(const std::string& final, const std::string& temp, int mode, co
 }  // namespace
 
 std::string stageBeside(const std::string& final, const char* run) {
+	const std::string target = outputTarget(final);
 	struct stat st;
 	int mode = -1;
-	if (lstat(final.c_str(), &st) == 0) {
+	if (lstat(target.c_str(), &st) == 0) {
 		if (!S_ISREG(st.st_mode)) return final;
+		// A file the user may not write is not replaced either: opening it
+		// is refused.
+		if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return final;
 		mode = (int)(st.st_mode & 07777);
 	} else if (errno != ENOENT) {
 		return final;
 	}
-	int err = 0;
-	for (unsigned n = 0; n < 1000; n++) {
-		std::string temp = final + ".tmp-" + std::to_string((long)getpid());
-		if (n > 0) temp += "-" + std::to_string(n);
-		const int made = createStaged(final, temp, mode, run, err);
-		if (made == 1) return temp;
-		if (made == 0) break;
+	std::string why = mode >= 0 ? renameObstacle(target) : std::string();
+	if (why.empty()) {
+		int err = 0;
+		for (unsigned n = 0; n < 1000; n++) {
+			const std::string temp = temporaryNameBeside(target, 0, n);
+			const int made = createStaged(target, temp, mode, run, err);
+			if (made == 1) return temp;
+			if (made == 0) break;
+		}
+		why = err == EEXIST ? std::string("every temporary name is taken")
+		                    : std::string("no file can be made in its folder (") + strerror(err) + ")";
+	}
+	// Only an earlier file is at stake; where none is, opening the output
+	// reports what is wrong.
+	if (mode >= 0) {
+		std::cerr << "Warning: \"" << final << "\" is written in place, not under a temporary name: "
+		          << why << std::endl;
 	}
 	return final;
 }

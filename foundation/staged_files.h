@@ -30,12 +30,22 @@ bool addStagedFile(const std::string& final, const std::string& temp, const char
 // must still be there at commit.
 void expectStagedFile(const std::string& temp);
 
-// Creates an empty temporary file beside `final` (its name is `final`
-// followed by ".tmp-" and the process id, numbered further when taken),
-// registers it, expected, and returns its name. Returns `final` itself,
-// registering nothing, when `final` is not a regular file or a name not yet
-// taken (a symbolic link, a device, a pipe, a directory), or when no file
-// can be created in its folder: such outputs are written directly.
+// The `n`th temporary name for `final`, in its folder: `final` followed by
+// ".tmp-", the process id and, from n = 1 on, "-" and n. Where the folder's
+// file-name limit would be passed by that name with `longestSuffix` more
+// characters, the name of `final` is cut short before ".tmp-".
+std::string temporaryNameBeside(const std::string& final, size_t longestSuffix, unsigned n);
+
+// Creates an empty temporary file beside the file that `final` leads to
+// (its symbolic links followed), registers it, expected, and returns its
+// name; commit renames it onto that file, so a link stays a link. Returns
+// `final` itself, registering nothing, when `final` leads to something other
+// than a regular file or a name not yet taken (a device, a pipe, a
+// directory), to a file the user may not write (opening it is then
+// refused), or when no temporary file can be made there or renamed onto the
+// file: such outputs are written directly. When that last case leaves an
+// existing file written in place, standard error says so in one line
+// naming `final`.
 std::string stageBeside(const std::string& final, const char* run);
 
 // From now on the given signals remove the temporary files before they end

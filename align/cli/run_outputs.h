@@ -22,14 +22,16 @@
 void refuseAliasedOutputs(const std::string& indexBase, const std::string& samOut);
 
 // The path under which an output file named `name` is written: a temporary
-// file beside it when `name` is or would be a regular file, else `name`.
+// file beside the file it leads to when that is or would be a regular file,
+// else `name`.
 std::string stagedOutputPath(const std::string& name);
 
 // Forgets the staged files of an earlier run and arms SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGPIPE and SIGXFSZ to remove those of this run.
 void beginRunOutputs();
 
-// Gives every staged file its final name; a failed rename throws 1.
+// Gives every staged file its final name, or none of them: a failure
+// keeps the complete files under their temporary names and throws 1.
 void commitRunOutputs();
 
 // Removes the staged files of a failed run, saying so on standard error.

@@ -1,9 +1,13 @@
 #include "staged_outputs.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "index_locate.h"
@@ -30,19 +34,30 @@ bool refuseDirectory(const std::string& path) {
 	return true;
 }
 
+// 0 when a file can be made under `path` (it is removed again), else the
+// system's reason.
+int probeCreate(const std::string& path) {
+	const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+	if (fd < 0) return errno;
+	close(fd);
+	unlink(path.c_str());
+	return 0;
+}
+
 }  // namespace
 
 std::string beginStagedOutputs(const std::string& base) {
 	resetStagedFiles();
+	size_t longest = 0;
 	for (size_t i = 0; i < kIndexFiles; i++) {
 		if (refuseDirectory(base + kIndexFileSuffixes[i])) throw 1;
+		longest = std::max(longest, strlen(kIndexFileSuffixes[i]));
 	}
 	// The same folder as the final names (so that rename moves them), and a
 	// name under which no index file exists yet.
 	std::string tmp;
 	for (unsigned n = 0;; n++) {
-		tmp = base + ".tmp-" + std::to_string((long)getpid());
-		if (n > 0) tmp += "-" + std::to_string(n);
+		tmp = temporaryNameBeside(base, longest, n);
 		bool clash = false;
 		for (size_t i = 0; i < kIndexFiles && !clash; i++) clash = exists(tmp + kIndexFileSuffixes[i]);
 		if (!clash) break;
@@ -55,7 +70,22 @@ std::string beginStagedOutputs(const std::string& base) {
 		}
 	}
 	armStagedFiles({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ});
-	return tmp;
+	// The probe is a registered name, so a signal meanwhile removes it too.
+	const int err = probeCreate(tmp + kIndexFileSuffixes[0]);
+	if (err == 0) return tmp;
+	resetStagedFiles();
+	bool atStake = false;
+	for (size_t i = 0; i < kIndexFiles && !atStake; i++) {
+		const std::string f = base + kIndexFileSuffixes[i];
+		atStake = exists(f) && faccessat(AT_FDCWD, f.c_str(), W_OK, AT_EACCESS) == 0;
+	}
+	if (atStake) {
+		std::cerr << "Warning: the index files \"" << base
+		          << ".*.zr2\" are written in place, not under temporary names: no file can be "
+		             "made in their folder ("
+		          << strerror(err) << ")" << std::endl;
+	}
+	return base;
 }
 
 void commitStagedOutputs() {

@@ -11,10 +11,14 @@
 #include <string>
 
 // Prepares the run for the final base name `base`: picks a temporary base
-// name in the same folder that no index file uses yet, and arms the signal
-// handler that removes the temporary files. Returns the temporary base name,
-// under which the passes write. Throws 1 after a message when a final name
-// cannot take a file (a directory) or the name is too long to stage.
+// name in the same folder that no index file uses yet (cut short where the
+// folder's file-name limit asks for it), and arms the signal handler that
+// removes the temporary files. Returns the temporary base name, under which
+// the passes write. When no file can be made in the folder, returns `base`
+// itself with nothing staged: the files are written in place, which a
+// warning line says when an earlier index file is at stake. Throws 1 after
+// a message when a final name cannot take a file (a directory) or the name
+// is too long to stage.
 std::string beginStagedOutputs(const std::string& base);
 
 // Renames every temporary file of the run to its final name, with the armed

@@ -150,6 +150,128 @@ TEST_F(AlignOutputs, OutputThatIsAnInputOrAnotherOutputIsRefused) {
 	EXPECT_EQ(readAll(path("piped.sam")), readAll(path("fresh.sam")));
 }
 
+// Outputs given through symbolic links (relative, absolute, chained, into
+// another folder, dangling): the file at the end of the links takes the
+// output, beside it the temporary file, and every link stays the link it
+// was. A failing rerun leaves what the links lead to byte for byte.
+TEST_F(AlignOutputs, OutputsThroughLinksReplaceTheirTargetsAndLinksStay) {
+	ASSERT_EQ(0, mkdir(path("t").c_str(), 0755));
+	writeFile(path("bad.fq"), readAll(path("in.fq")) + "@broken\nACGTACGT\n+\nIII\n");
+	struct Link {
+		const char* name;
+		std::string to;
+	};
+	const Link links[] = {
+	    {"l.sam", "t/out.sam"},
+	    {"lm.txt", path("t/m.txt")},
+	    {"c1.txt", "c2.txt"},
+	    {"c2.txt", "t/../t/ss.txt"},
+	};
+	for (const Link& l : links) ASSERT_EQ(0, symlink(l.to.c_str(), path(l.name).c_str())) << l.name;
+	// Where each output finally lands.
+	const char* const targets[] = {"t/out.sam", "t/m.txt", "t/ss.txt"};
+	const std::string outs = "-S l.sam --met-file lm.txt --novel-splicesite-outfile c1.txt";
+	auto linksAsTheyWere = [&] {
+		for (const Link& l : links) {
+			char buf[4096];
+			const ssize_t n = readlink(path(l.name).c_str(), buf, sizeof(buf));
+			EXPECT_EQ(l.to, std::string(buf, n > 0 ? (size_t)n : 0)) << l.name;
+		}
+	};
+	Outcome r = s_.align("-x idx -U in.fq " + outs);
+	ASSERT_EQ(0, r.status) << r.err;
+	linksAsTheyWere();
+	for (const char* t : targets) {
+		struct stat st;
+		ASSERT_EQ(0, lstat(path(t).c_str(), &st)) << t;
+		EXPECT_TRUE(S_ISREG(st.st_mode)) << t;
+	}
+	EXPECT_FALSE(records(readAll(path("t/out.sam"))).empty());
+	const test_support::DirFiles before = snapshot();
+	const test_support::DirFiles beforeT = test_support::snapshotDir(path("t"));
+	EXPECT_EQ(3u, beforeT.size());
+	// A failing rerun, and one that cannot open its reads.
+	for (const char* reads : {"bad.fq", "nothere.fq"}) {
+		r = s_.align(std::string("-x idx -U ") + reads + " " + outs);
+		EXPECT_EQ(1, r.status) << reads << "\n" << r.err;
+		EXPECT_TRUE(before == snapshot()) << reads;
+		EXPECT_TRUE(beforeT == test_support::snapshotDir(path("t"))) << reads;
+		linksAsTheyWere();
+	}
+	// A rerun that succeeds replaces the targets.
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq --sam-no-head " + outs).status);
+	linksAsTheyWere();
+	const test_support::DirFiles afterT = test_support::snapshotDir(path("t"));
+	EXPECT_EQ(3u, afterT.size());
+	EXPECT_NE(beforeT.at("out.sam"), afterT.at("out.sam"));
+	EXPECT_EQ(records(beforeT.at("out.sam")), records(afterT.at("out.sam")));
+}
+
+// A name so long that the usual temporary name would pass the folder's
+// file-name limit still gets a temporary file, a shorter one: the earlier
+// file survives a failing rerun, and nothing is said about it.
+TEST_F(AlignOutputs, LongOutputNameGetsAShorterTemporaryName) {
+	const long limit = pathconf(s_.dir().c_str(), _PC_NAME_MAX);
+	ASSERT_GT(limit, 20);
+	const std::string name = std::string((size_t)limit - 4, 'l') + ".sam";
+	writeFile(path("bad.fq"), readAll(path("in.fq")) + "@broken\nACGTACGT\n+\nIII\n");
+	Outcome r = s_.align("-x idx -U in.fq -S " + name + " --met-file " + name.substr(4));
+	ASSERT_EQ(0, r.status) << r.err;
+	EXPECT_EQ(std::string::npos, r.err.find("Warning")) << r.err;
+	EXPECT_FALSE(records(readAll(path(name))).empty());
+	const test_support::DirFiles before = snapshot();
+	r = s_.align("-x idx -U bad.fq -S " + name + " --met-file " + name.substr(4));
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_EQ(2u, count(r.err, "Deleting \"l")) << r.err;
+	EXPECT_TRUE(before == snapshot());
+}
+
+// Where no temporary file can be made (a folder the user cannot write),
+// an existing file that the user can write is written in place, and one
+// line on standard error says so; an output that cannot be opened at all
+// (a new file there, a file without write permission) is refused naming
+// the system's reason. Run as a user that permission bits bind.
+TEST_F(AlignOutputs, OutputWithoutATemporaryFileIsWrittenInPlaceAndSaysSo) {
+	if (!test_support::canRunAsOtherUser(kAlign)) GTEST_SKIP() << "no user that permission bits bind";
+	const uid_t u = test_support::otherUser();
+	const gid_t g = test_support::otherGroup();
+	ASSERT_EQ(0, chown(s_.dir().c_str(), u, g));
+	ASSERT_EQ(0, mkdir(path("ro").c_str(), 0755));
+	writeFile(path("ro/out.sam"), "earlier\n");
+	writeFile(path("locked.sam"), "earlier\n");
+	for (const char* f : {"ro", "ro/out.sam", "locked.sam"}) ASSERT_EQ(0, chown(path(f).c_str(), u, g));
+	ASSERT_EQ(0, chmod(path("ro").c_str(), 0555));
+	ASSERT_EQ(0, chmod(path("locked.sam").c_str(), 0444));
+	const std::string denied = std::string(": ") + strerror(EACCES) + "\n";
+	struct Case {
+		const char* outs;
+		int status;
+		std::string err;  // the start of standard error
+	};
+	const Case cases[] = {
+	    {"-S ro/out.sam", 0,
+	     "Warning: \"ro/out.sam\" is written in place, not under a temporary name: its folder cannot "
+	     "be written (" + std::string(strerror(EACCES)) + ")\n"},
+	    {"-S ro/new.sam", 1, "Error: Could not open alignment output file ro/new.sam" + denied},
+	    {"-S locked.sam", 1, "Error: Could not open alignment output file locked.sam" + denied},
+	    {"-S o.sam --met-file ro/m.txt", 1, "Error: Could not open alignment output file ro/m.txt" + denied},
+	    {"-S o.sam --novel-splicesite-outfile ro/ss.txt", 1,
+	     "Error: could not open novel splice-site output file \"ro/ss.txt\" for writing" + denied},
+	};
+	for (const Case& c : cases) {
+		Outcome r = s_.shAsOtherUser("'" + kAlign + "' -x idx -U in.fq " + c.outs);
+		EXPECT_EQ(c.status, r.status) << c.outs << "\n" << r.err;
+		EXPECT_EQ(0u, r.err.find(c.err)) << c.outs << "\n" << r.err;
+		EXPECT_EQ(c.status == 0 ? 1u : 0u, count(r.err, "Warning")) << c.outs << "\n" << r.err;
+		for (const auto& f : snapshot()) EXPECT_EQ(std::string::npos, f.first.find(".tmp-")) << c.outs;
+	}
+	EXPECT_FALSE(records(readAll(path("ro/out.sam"))).empty());
+	EXPECT_EQ("earlier\n", readAll(path("locked.sam")));
+	const test_support::DirFiles ro = test_support::snapshotDir(path("ro"));
+	EXPECT_EQ(1u, ro.size());
+	chmod(path("ro").c_str(), 0755);
+}
+
 // A rerun that fails after its outputs were opened, or whose writes fail:
 // the outputs of the earlier run keep every byte, no temporary file stays,
 // and a failed write is reported once, naming the file and the reason.

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "hier_idx.h"
+#include "support/other_user.h"
 #include "support/random_seq.h"
 #include "support/temp_dir.h"
 
@@ -588,6 +591,70 @@ TEST_F(BuilderCli, ABuildWhoseFileCannotTakeItsNameKeepsEveryFile) {
 		unlink(path("err.txt").c_str());
 		EXPECT_TRUE(before == snapshot());
 	}
+}
+
+// An output name so long that the usual temporary names would pass the
+// folder's file-name limit: the build stages under a shorter name beside
+// it, and a failing rebuild leaves the index byte for byte.
+TEST_F(BuilderCli, LongBaseNameGetsAShorterTemporaryName) {
+	const long limit = pathconf(dir_.c_str(), _PC_NAME_MAX);
+	ASSERT_GT(limit, 20);
+	const std::string base((size_t)limit - strlen(".rev.1.zr2"), 'b');
+	write("r.fa", ">r\nACGTTGCAACGTAGGAACGTTAGGCA\n");
+	write("bad.fa", "no header\n");
+	Outcome r = run("-q r.fa " + base);
+	ASSERT_EQ(0, r.status) << r.err;
+	EXPECT_EQ("", r.err);
+	for (const char* ext : kAllFiles) EXPECT_TRUE(exists(path(base + ext))) << ext;
+	const Files before = snapshot();
+	EXPECT_EQ(12u, before.size());
+	r = run("-q bad.fa " + base);
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_TRUE(before == snapshot());
+}
+
+// Where no temporary file can be made (a folder the user cannot write),
+// an earlier index that the user can write is rebuilt in place, the same
+// bytes as a build anywhere else, and one line on standard error says so;
+// a new index there is refused naming the system's reason. Run as a user
+// that permission bits bind.
+TEST_F(BuilderCli, IndexWithoutTemporaryFilesIsWrittenInPlaceAndSaysSo) {
+	if (!test_support::canRunAsOtherUser(kBin)) GTEST_SKIP() << "no user that permission bits bind";
+	std::mt19937 rng(17);
+	write("r.fa", ">r\n" + randomDna(rng, 2000) + "\n");
+	write("s.fa", ">s\n" + randomDna(rng, 3000) + "\n");
+	ASSERT_EQ(0, run("-q s.fa ref").status);
+	ASSERT_EQ(0, mkdir(path("ro").c_str(), 0755));
+	ASSERT_EQ(0, run("-q r.fa ro/idx").status);
+	const uid_t u = test_support::otherUser();
+	const gid_t g = test_support::otherGroup();
+	ASSERT_EQ(0, chown(dir_.c_str(), u, g));
+	ASSERT_EQ(0, chown(path("ro").c_str(), u, g));
+	for (const char* ext : kAllFiles) ASSERT_EQ(0, chown(path(std::string("ro/idx") + ext).c_str(), u, g));
+	ASSERT_EQ(0, chmod(path("ro").c_str(), 0555));
+	auto runAsOther = [&](const std::string& args) {
+		unlink(path("err.txt").c_str());
+		const int st = test_support::runAsOtherUser("cd '" + dir_ + "' && '" + kBin + "' " + args +
+		                                            " > /dev/null 2> err.txt");
+		return Outcome{WIFEXITED(st) ? WEXITSTATUS(st) : -1, "", readAll(path("err.txt"))};
+	};
+	Outcome r = runAsOther("-q s.fa ro/idx");
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_EQ("Warning: the index files \"ro/idx.*.zr2\" are written in place, not under temporary "
+	          "names: no file can be made in their folder (" + std::string(strerror(EACCES)) + ")\n",
+	          r.err);
+	for (const char* ext : kAllFiles) {
+		EXPECT_TRUE(readAll(path(std::string("ref") + ext)) == readAll(path(std::string("ro/idx") + ext)))
+		    << ext;
+	}
+	r = runAsOther("-q s.fa ro/new");
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_EQ(0u, r.err.find("Could not open index file for writing: \"ro/new.3.zr2\": " +
+	                         std::string(strerror(EACCES)) + "\n"))
+	    << r.err;
+	EXPECT_EQ(std::string::npos, r.err.find("Warning")) << r.err;
+	EXPECT_EQ(10u, test_support::snapshotDir(path("ro")).size());
+	chmod(path("ro").c_str(), 0755);
 }
 
 TEST_F(BuilderCli, FailedRunTouchesNoFileItDidNotWrite) {
