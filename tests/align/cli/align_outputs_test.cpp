@@ -215,7 +215,8 @@ TEST_F(AlignOutputs, LongOutputNameGetsAShorterTemporaryName) {
 	ASSERT_GT(limit, 20);
 	const std::string name = std::string((size_t)limit - 4, 'l') + ".sam";
 	writeFile(path("bad.fq"), readAll(path("in.fq")) + "@broken\nACGTACGT\n+\nIII\n");
-	Outcome r = s_.align("-x idx -U in.fq -S " + name + " --met-file " + name.substr(4));
+	// Quiet: nothing else on standard error.
+	Outcome r = s_.align("--quiet -x idx -U in.fq -S " + name + " --met-file " + name.substr(4));
 	ASSERT_EQ(0, r.status) << r.err;
 	EXPECT_EQ(std::string::npos, r.err.find("Warning")) << r.err;
 	EXPECT_FALSE(records(readAll(path(name))).empty());
@@ -259,7 +260,8 @@ TEST_F(AlignOutputs, OutputWithoutATemporaryFileIsWrittenInPlaceAndSaysSo) {
 	     "Error: could not open novel splice-site output file \"ro/ss.txt\" for writing" + denied},
 	};
 	for (const Case& c : cases) {
-		Outcome r = s_.shAsOtherUser("'" + kAlign + "' -x idx -U in.fq " + c.outs);
+		// Quiet: nothing else on standard error.
+		Outcome r = s_.shAsOtherUser("'" + kAlign + "' --quiet -x idx -U in.fq " + c.outs);
 		EXPECT_EQ(c.status, r.status) << c.outs << "\n" << r.err;
 		EXPECT_EQ(0u, r.err.find(c.err)) << c.outs << "\n" << r.err;
 		EXPECT_EQ(c.status == 0 ? 1u : 0u, count(r.err, "Warning")) << c.outs << "\n" << r.err;
@@ -483,15 +485,16 @@ TEST_F(AlignOutputs, SignalsDuringTheCleanUpWaitForIt) {
 	for (int second : {SIGTERM, SIGINT}) {
 		SCOPED_TRACE(strsignal(second));
 		int errPipe[2];
-		ASSERT_EQ(0, pipe(errPipe));
+		ASSERT_EQ(0, pipe2(errPipe, O_CLOEXEC));
 		// Full: the first line the run writes on standard error blocks it.
 		fcntl(errPipe[1], F_SETFL, O_NONBLOCK);
 		const std::string block(4096, 'x');
 		while (write(errPipe[1], block.data(), block.size()) > 0) {
 		}
 		fcntl(errPipe[1], F_SETFL, 0);
-		SteeredRun run(s_.dir(), "'" + kAlign + "' -x idx -U reads.fifo " + outs + " > /dev/null", -1,
-		               errPipe[1]);
+		// Quiet: the handler's lines are the first the run writes there.
+		SteeredRun run(s_.dir(), "'" + kAlign + "' --quiet -x idx -U reads.fifo " + outs + " > /dev/null",
+		               -1, errPipe[1]);
 		close(errPipe[1]);
 		const std::string tag = ".tmp-" + std::to_string(run.pid());
 		ASSERT_TRUE(run.openFifo());
@@ -517,24 +520,37 @@ TEST_F(AlignOutputs, SignalsDuringTheCleanUpWaitForIt) {
 
 // SIGPIPE, as when standard error or the SAM on standard output goes to a
 // pipe whose reader has gone (`2>&1 | head`): the run ends by it, and no
-// temporary file is left behind.
+// temporary file is left behind. The reader goes once the run has made its
+// temporary files and waits for its reads; the run's next write there
+// raises the signal.
 TEST_F(AlignOutputs, BrokenPipeLeavesNoTemporary) {
-	const std::string outs = "-S out.sam --met-file m.txt";
-	ASSERT_EQ(0, s_.align("-x idx -U in.fq " + outs).status);
+	ASSERT_EQ(0, mkfifo(path("reads.fifo").c_str(), 0644));
+	ASSERT_EQ(0, s_.align("-x idx -U in.fq -S out.sam --met-file m.txt").status);
 	const test_support::DirFiles before = snapshot();
 	struct Case {
-		int fd;  // the descriptor on the broken pipe
+		int fd;  // the descriptor on the pipe
 		const char* outs;
 	};
 	for (const Case& c : {Case{2, "-S out.sam --met-file m.txt"}, Case{1, "--met-file m.txt"}}) {
 		SCOPED_TRACE(c.outs);
 		int p[2];
-		ASSERT_EQ(0, pipe(p));
-		close(p[0]);
-		const std::string cmd = "'" + kAlign + "' -x idx -U in.fq " + c.outs +
+		// Only the test holds the reading end: the run's copy closes on exec.
+		ASSERT_EQ(0, pipe2(p, O_CLOEXEC));
+		const std::string cmd = "'" + kAlign + "' -x idx -U reads.fifo " + c.outs +
 		                        (c.fd == 2 ? " > /dev/null" : " 2> err.txt");
 		SteeredRun run(s_.dir(), cmd, c.fd == 1 ? p[1] : -1, c.fd == 2 ? p[1] : -1);
 		close(p[1]);
+		fcntl(p[0], F_SETFL, O_NONBLOCK);
+		const std::string temp = path("m.txt.tmp-" + std::to_string(run.pid()));
+		char buf[4096];
+		ASSERT_TRUE(run.openFifo());
+		ASSERT_TRUE(run.waitFor([&] {
+			while (read(p[0], buf, sizeof(buf)) > 0) {
+			}
+			return exists(temp);
+		}));
+		close(p[0]);
+		ASSERT_TRUE(run.feed(readAll(path("in.fq"))));
 		const int st = run.finish();
 		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGPIPE) << "status " << st;
 		unlink(path("err.txt").c_str());
