@@ -9,6 +9,8 @@
 
 namespace {
 
+const char* runningFrom = nullptr;
+
 // Maximal runs of characters other than blank and tab.
 std::vector<std::string> splitWords(const std::string& line) {
 	std::vector<std::string> words;
@@ -24,6 +26,8 @@ std::vector<std::string> splitWords(const std::string& line) {
 }
 
 }  // namespace
+
+const char* currentArgFile() { return runningFrom; }
 
 int runWithArgFile(int argc, const char** argv,
                    const std::function<int(int, const char**)>& run,
@@ -59,7 +63,9 @@ int runWithArgFile(int argc, const char** argv,
 		const int n = (int)args.size();
 		args.push_back(nullptr);
 		if (beforeLine) beforeLine();
+		runningFrom = file;
 		status = run(n, args.data());
+		runningFrom = nullptr;
 		ranOne = true;
 	}
 	// A read error (a directory opens but cannot be read) is not an empty file.

@@ -26,4 +26,8 @@ int runWithArgFile(int argc, const char** argv,
                    const std::function<int(int, const char**)>& run,
                    const std::function<void()>& beforeLine = nullptr);
 
+// The argument file whose line is running, or none outside argument-file
+// mode: a run must not write over the file that the next lines come from.
+const char* currentArgFile();
+
 #endif  // TOVRA_ARG_FILE_H_

@@ -116,9 +116,13 @@ OutFileBuf::OutFileBuf(const std::string& path, const std::string& name, bool op
 
 void OutFileBuf::open(const char* out, bool openBinary) {
 	assert(out != NULL);
+	errno = 0;
 	out_ = fopen(out, openBinary ? "wb" : "w");
 	if (out_ == NULL) {
-		std::cerr << "Error: Could not open alignment output file " << name_ << std::endl;
+		const int err = errno;
+		std::cerr << "Error: Could not open alignment output file " << name_;
+		if (err != 0) std::cerr << ": " << strerror(err);
+		std::cerr << std::endl;
 		throw 1;
 	}
 }

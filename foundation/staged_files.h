@@ -26,23 +26,44 @@ void resetStagedFiles();
 // False when the name is too long or the registry is full.
 bool addStagedFile(const std::string& final, const std::string& temp, const char* run);
 
-// Creates an empty temporary file beside `final` (its name is `final`
-// followed by ".tmp-" and the process id, numbered further when taken),
-// registers it and returns its name. Returns `final` itself, registering
-// nothing, when `final` is not a regular file or a name not yet taken (a
-// symbolic link, a device, a pipe, a directory), or when no file can be
-// created in its folder: such outputs are written directly.
+// The run has written the registered temporary file `temp`: from now on it
+// must still be there at commit.
+void expectStagedFile(const std::string& temp);
+
+// The `n`th temporary name for `final`, in its folder: `final` followed by
+// ".tmp-", the process id and, from n = 1 on, "-" and n. Where the folder's
+// file-name limit would be passed by that name with `longestSuffix` more
+// characters, the name of `final` is cut short before ".tmp-".
+std::string temporaryNameBeside(const std::string& final, size_t longestSuffix, unsigned n);
+
+// Creates an empty temporary file beside the file that `final` leads to
+// (its symbolic links followed), registers it, expected, and returns its
+// name; commit renames it onto that file, so a link stays a link. Returns
+// `final` itself, registering nothing, when `final` leads to something other
+// than a regular file or a name not yet taken (a device, a pipe, a
+// directory), to a file the user may not write (opening it is then
+// refused), or when no temporary file can be made there or renamed onto the
+// file: such outputs are written directly. When that last case leaves an
+// existing file written in place, standard error says so in one line
+// naming `final`.
 std::string stageBeside(const std::string& final, const char* run);
 
 // From now on the given signals remove the temporary files before they end
-// the process as they would have. A signal the process ignores (nohup,
-// background jobs) stays ignored.
+// the process as they would have. While the handler runs, every armed
+// signal is held back, so a second one cannot cut the clean-up short. A
+// signal the process ignores (nohup, background jobs) stays ignored.
 void armStagedFiles(std::initializer_list<int> signals);
 
 // Renames every temporary file that exists to its final name, with the armed
-// signals held back meanwhile, and disarms the handler. On the first rename
-// that fails it prints a message naming both files and the system's reason,
-// renames nothing further and returns false; the caller discards the rest.
+// signals held back meanwhile, and disarms the handler. Before the first
+// rename every file is checked: an expected temporary file that is gone, or
+// a final name that cannot take its file (a directory there, a folder that
+// cannot be written, a sticky folder and a file of another user), is
+// reported and nothing is renamed. After a failure (checked, or a rename
+// that fails nonetheless, reported naming both files and the system's
+// reason) every complete file not moved stays under its temporary name,
+// named on standard error, and the registry forgets it, so that nothing
+// removes it; returns false.
 bool commitStagedFiles();
 
 // Removes every temporary file of the run that exists and disarms the

@@ -1,5 +1,6 @@
 #include "bitpair_out.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -9,9 +10,13 @@ static void writeFailed() {
 }
 
 BitpairOutFileBuf::BitpairOutFileBuf(const char* name) : bpPtr_(0), cur_(0) {
+	errno = 0;
 	out_ = fopen(name, "wb");
 	if (out_ == nullptr) {
-		std::cerr << "Error: Could not open bitpair-output file " << name << std::endl;
+		const int err = errno;
+		std::cerr << "Error: Could not open bitpair-output file " << name;
+		if (err != 0) std::cerr << ": " << strerror(err);
+		std::cerr << std::endl;
 		throw 1;
 	}
 	memset(buf_, 0, BUF_SZ);

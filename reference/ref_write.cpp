@@ -1,5 +1,7 @@
 #include "ref_write.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -17,9 +19,13 @@ std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is, const std::strin
 
 	const std::string name3 = outfile + ".3.zr2";
 	const std::string name4 = outfile + ".4.zr2";
+	errno = 0;
 	std::ofstream fout3(name3.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
 	if (!fout3.good()) {
-		std::cerr << "Could not open index file for writing: \"" << name3 << "\"" << std::endl
+		const int err = errno;
+		std::cerr << "Could not open index file for writing: \"" << name3 << "\"";
+		if (err != 0) std::cerr << ": " << strerror(err);
+		std::cerr << std::endl
 		          << "Please make sure the directory exists and that permissions allow writing by"
 		          << std::endl
 		          << "Zorlen." << std::endl;

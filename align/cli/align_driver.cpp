@@ -190,10 +190,15 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 	// be written stops the run before any alignment.
 	std::unique_ptr<std::ofstream> ssOut;
 	if (!novelSpliceSiteOutfile.empty()) {
-		ssOut.reset(new std::ofstream(stagedOutputPath(novelSpliceSiteOutfile).c_str()));
+		const std::string path = stagedOutputPath(novelSpliceSiteOutfile);
+		errno = 0;
+		ssOut.reset(new std::ofstream(path.c_str()));
 		if (!ssOut->is_open()) {
+			const int err = errno;
 			std::cerr << "Error: could not open novel splice-site output file \""
-			          << novelSpliceSiteOutfile << "\" for writing" << std::endl;
+			          << novelSpliceSiteOutfile << "\" for writing";
+			if (err != 0) std::cerr << ": " << strerror(err);
+			std::cerr << std::endl;
 			throw 1;
 		}
 	}

@@ -1,12 +1,17 @@
 #include "staged_outputs.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "index_locate.h"
+#include "registered_files.h"
 #include "staged_files.h"
 
 namespace {
@@ -29,22 +34,30 @@ bool refuseDirectory(const std::string& path) {
 	return true;
 }
 
-std::string stagedBase;
-std::string finalBase;
+// 0 when a file can be made under `path` (it is removed again), else the
+// system's reason.
+int probeCreate(const std::string& path) {
+	const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+	if (fd < 0) return errno;
+	close(fd);
+	unlink(path.c_str());
+	return 0;
+}
 
 }  // namespace
 
 std::string beginStagedOutputs(const std::string& base) {
 	resetStagedFiles();
+	size_t longest = 0;
 	for (size_t i = 0; i < kIndexFiles; i++) {
 		if (refuseDirectory(base + kIndexFileSuffixes[i])) throw 1;
+		longest = std::max(longest, strlen(kIndexFileSuffixes[i]));
 	}
 	// The same folder as the final names (so that rename moves them), and a
 	// name under which no index file exists yet.
 	std::string tmp;
 	for (unsigned n = 0;; n++) {
-		tmp = base + ".tmp-" + std::to_string((long)getpid());
-		if (n > 0) tmp += "-" + std::to_string(n);
+		tmp = temporaryNameBeside(base, longest, n);
 		bool clash = false;
 		for (size_t i = 0; i < kIndexFiles && !clash; i++) clash = exists(tmp + kIndexFileSuffixes[i]);
 		if (!clash) break;
@@ -56,22 +69,34 @@ std::string beginStagedOutputs(const std::string& base) {
 			throw 1;
 		}
 	}
-	stagedBase = tmp;
-	finalBase = base;
-	armStagedFiles({SIGINT, SIGTERM});
-	return tmp;
+	armStagedFiles({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ});
+	// The probe is a registered name, so a signal meanwhile removes it too.
+	const int err = probeCreate(tmp + kIndexFileSuffixes[0]);
+	if (err == 0) return tmp;
+	resetStagedFiles();
+	bool atStake = false;
+	for (size_t i = 0; i < kIndexFiles && !atStake; i++) {
+		const std::string f = base + kIndexFileSuffixes[i];
+		atStake = exists(f) && faccessat(AT_FDCWD, f.c_str(), W_OK, AT_EACCESS) == 0;
+	}
+	if (atStake) {
+		std::cerr << "Warning: the index files \"" << base
+		          << ".*.zr2\" are written in place, not under temporary names: no file can be "
+		             "made in their folder ("
+		          << strerror(err) << ")" << std::endl;
+	}
+	return base;
 }
 
 void commitStagedOutputs() {
-	// Every final name is checked before the first rename, so that the
-	// files are replaced all together or not at all.
-	for (size_t i = 0; i < kIndexFiles; i++) {
-		if (exists(stagedBase + kIndexFileSuffixes[i]) &&
-		    refuseDirectory(finalBase + kIndexFileSuffixes[i])) {
-			throw 1;
-		}
+	// Every file the run has opened must still be there.
+	for (size_t i = 0; i < filesWritten.size(); i++) expectStagedFile(filesWritten[i]);
+	if (!commitStagedFiles()) {
+		// The complete files stay under their temporary names; the failed
+		// run deletes none of them.
+		clearFilesWritten();
+		throw 1;
 	}
-	if (!commitStagedFiles()) throw 1;
 }
 
 void discardStagedOutputs() { discardStagedFiles(); }

@@ -421,11 +421,13 @@ TEST(OutFileBuf, WriteStringAndDestructorCloses) {
 	EXPECT_EQ(tf.contents(), "@HD\tVN:1.0\nr1\n");
 }
 
+// The refusal names the file and the system's reason.
 TEST(OutFileBuf, UnopenableFileIsAnError) {
 	testing::internal::CaptureStderr();
 	EXPECT_THROW(OutFileBuf("/nonexistent-dir/x.sam", false), int);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
-	          "Error: Could not open alignment output file /nonexistent-dir/x.sam\n");
+	          "Error: Could not open alignment output file /nonexistent-dir/x.sam: " +
+	              std::string(strerror(ENOENT)) + "\n");
 }
 
 // A failed write is reported once, naming the file and the system's reason.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "alphabet.h"
@@ -347,7 +349,8 @@ TEST_F(PackedRef, WriterErrors) {
 	// A directory that does not exist: the record file is named, no base file.
 	EXPECT_THROW(build({">a\nACGT\n"}, false, path("no/such")), int);
 	std::string err = testing::internal::GetCapturedStderr();
-	EXPECT_NE(err.find("Could not open index file for writing: \"" + path("no/such") + ".3.zr2\""),
+	EXPECT_NE(err.find("Could not open index file for writing: \"" + path("no/such") + ".3.zr2\": " +
+	                   strerror(ENOENT) + "\n"),
 	          std::string::npos);
 	EXPECT_FALSE(exists(path("no/such.4.zr2")));
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
+
 namespace aligncli {
 
 const std::string kAlign = std::string(TOVRA_BIN_DIR) + "/tovra-align";
@@ -110,6 +112,21 @@ public:
 
 	Outcome align(const std::string& args, int seconds = 300, const std::string& before = "") const {
 		return sh("'" + kAlign + "' " + args, seconds, before);
+	}
+
+	// sh() as a user that permission bits bind (support/other_user.h), who
+	// must be able to write the directory.
+	Outcome shAsOtherUser(const std::string& cmdline, int seconds = 300) const {
+		unlink(path("stdout.txt").c_str());
+		unlink(path("stderr.txt").c_str());
+		const std::string cmd = "cd '" + dir_ + "' && timeout -k 10 " + std::to_string(seconds) +
+		                        " " + cmdline + " > stdout.txt 2> stderr.txt";
+		const int st = test_support::runAsOtherUser(cmd);
+		Outcome r;
+		r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+		r.out = readAll(path("stdout.txt"));
+		r.err = readAll(path("stderr.txt"));
+		return r;
 	}
 
 	// Builds the index base `base` of a FASTA file; true on success.

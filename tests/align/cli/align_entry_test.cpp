@@ -2,6 +2,8 @@
 // argument files and every row of the error table, run as a process.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -53,7 +55,8 @@ TEST_F(AlignEntry, ErrorsOfTheEntry) {
 	    {"timer line before the error", "-t -x nosuch -U " + kReads,
 	     {"Overall time: ", internal}, true},
 	    {"output that cannot be written", "-x idx -U " + kReads + " -S /nonexistent/dir/o.sam",
-	     {"Error: Could not open alignment output file /nonexistent/dir/o.sam\n", internal}, true},
+	     {"Error: Could not open alignment output file /nonexistent/dir/o.sam: " +
+	          std::string(strerror(ENOENT)) + "\n", internal}, true},
 	    {"no valid read file", "-x idx -U /nonexistent/r.fq -S o.sam",
 	     {"Error: No input read files were valid\n", internal}, true},
 	};

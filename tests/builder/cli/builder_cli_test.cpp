@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "hier_idx.h"
+#include "support/other_user.h"
 #include "support/random_seq.h"
 #include "support/temp_dir.h"
 
@@ -457,7 +461,35 @@ TEST_F(BuilderCli, FailedBuildLeavesTheEarlierIndexByteForByte) {
 	}
 }
 
-// SIGINT or SIGTERM while a build runs: the handler removes the temporary
+// A build started in the directory with its output to err.txt (its
+// settings to /dev/null), no core file and SIGPIPE at its default.
+pid_t startBuild(const std::string& dir, const std::vector<std::string>& args) {
+	const pid_t pid = fork();
+	if (pid == 0) {
+		if (chdir(dir.c_str()) != 0) _exit(100);
+		if (!freopen("/dev/null", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(101);
+		signal(SIGPIPE, SIG_DFL);
+		struct rlimit noCore = {0, 0};
+		setrlimit(RLIMIT_CORE, &noCore);
+		std::vector<const char*> argv{kBin.c_str()};
+		for (const std::string& a : args) argv.push_back(a.c_str());
+		argv.push_back(nullptr);
+		execv(kBin.c_str(), const_cast<char* const*>(argv.data()));
+		_exit(102);
+	}
+	return pid;
+}
+
+// Waits until `path` exists; false when the build ended first.
+bool waitForFile(pid_t pid, const std::string& path, int& status) {
+	while (!exists(path)) {
+		if (waitpid(pid, &status, WNOHANG) == pid) return false;
+		usleep(1000);
+	}
+	return true;
+}
+
+// An armed signal while a build runs: the handler removes the temporary
 // files and the process ends by the signal; the earlier index is untouched.
 TEST_F(BuilderCli, SignalDuringABuildLeavesTheEarlierIndexAndNoTemporaryFile) {
 	std::mt19937 rng(13);
@@ -469,31 +501,160 @@ TEST_F(BuilderCli, SignalDuringABuildLeavesTheEarlierIndexAndNoTemporaryFile) {
 		int sig;
 		const char* waitFor;  // the temporary file whose appearance triggers the signal
 	};
-	for (const Case& c : {Case{SIGINT, ".rev.1.zr2"}, Case{SIGTERM, ".5.zr2"}, Case{SIGINT, ".3.zr2"}}) {
-		const pid_t pid = fork();
-		ASSERT_GE(pid, 0);
-		if (pid == 0) {
-			if (chdir(dir_.c_str()) != 0) _exit(100);
-			if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
-			execl(kBin.c_str(), kBin.c_str(), "-q", "g.fa", "idx", (char*)nullptr);
-			_exit(102);
-		}
-		const std::string temp = path("idx.tmp-" + std::to_string(pid) + c.waitFor);
+	const Case cases[] = {{SIGINT, ".rev.1.zr2"}, {SIGTERM, ".5.zr2"}, {SIGINT, ".3.zr2"},
+	                      {SIGHUP, ".1.zr2"},     {SIGQUIT, ".rev.5.zr2"}, {SIGPIPE, ".2.zr2"},
+	                      {SIGXFSZ, ".rev.2.zr2"}};
+	for (const Case& c : cases) {
+		const pid_t pid = startBuild(dir_, {"-q", "g.fa", "idx"});
+		ASSERT_GT(pid, 0);
 		int st = 0;
-		bool ended = false;
-		while (!exists(temp)) {
-			if (waitpid(pid, &st, WNOHANG) == pid) {
-				ended = true;
-				break;
-			}
-			usleep(1000);
-		}
-		ASSERT_FALSE(ended) << "the build ended before " << c.waitFor << " appeared";
+		ASSERT_TRUE(waitForFile(pid, path("idx.tmp-" + std::to_string(pid) + c.waitFor), st))
+		    << "the build ended before " << c.waitFor << " appeared";
 		ASSERT_EQ(0, kill(pid, c.sig));
 		ASSERT_EQ(pid, waitpid(pid, &st, 0));
 		EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << c.waitFor << " status " << st;
 		EXPECT_TRUE(before == snapshot()) << c.waitFor;
 	}
+}
+
+// Signals that come while the handler removes the temporary files (a
+// second Ctrl-C, timeout's second signal) wait until it is done: a build
+// that is sent TERM, or TERM and INT by turns, again and again until it
+// ends, leaves no temporary file. The first signal starts the clean-up,
+// the later ones come during it.
+TEST_F(BuilderCli, SignalsDuringTheCleanUpLeaveNoTemporaryFile) {
+	const std::string genome = std::string(TOVRA_TEST_DATA) + "/demo/genome.fa";
+	for (const std::vector<int>& sigs : {std::vector<int>{SIGTERM}, std::vector<int>{SIGTERM, SIGINT}}) {
+		for (int attempt = 0; attempt < 3; attempt++) {
+			const pid_t pid = startBuild(dir_, {"-q", "--bmax", "4", genome, "idx"});
+			ASSERT_GT(pid, 0);
+			int st = 0;
+			ASSERT_TRUE(waitForFile(pid, path("idx.tmp-" + std::to_string(pid) + ".1.zr2"), st));
+			for (size_t n = 0; waitpid(pid, &st, WNOHANG) != pid; n++) kill(pid, sigs[n % sigs.size()]);
+			EXPECT_TRUE(WIFSIGNALED(st) && (WTERMSIG(st) == SIGTERM || WTERMSIG(st) == SIGINT))
+			    << "status " << st;
+			std::string left;
+			for (const auto& f : snapshot()) left += " " + f.first;
+			EXPECT_EQ("", left) << sigs.size() << " signals, attempt " << attempt;
+		}
+	}
+}
+
+// The build succeeds but one of its files cannot take its final name: its
+// temporary file was removed meanwhile, or the final name became a
+// directory. Then no file takes its final name, status 1, and every
+// complete file is kept under its temporary name, named; the earlier index
+// stays byte for byte.
+TEST_F(BuilderCli, ABuildWhoseFileCannotTakeItsNameKeepsEveryFile) {
+	const std::string genome = std::string(TOVRA_TEST_DATA) + "/demo/genome.fa";
+	write("r.fa", ">r\nACGTTGCAACGTAGGA\n");
+	ASSERT_EQ(0, run("-q r.fa idx").status);
+	const Files before = snapshot();
+	struct Case {
+		const char* removed;  // the temporary file removed during the build
+		const char* dir;      // the final name made a directory during the build
+	};
+	for (const Case& c : {Case{".3.zr2", ""}, Case{"", ".rev.6.zr2"}}) {
+		SCOPED_TRACE(std::string(c.removed) + c.dir);
+		const pid_t pid = startBuild(dir_, {"-q", genome, "idx"});
+		ASSERT_GT(pid, 0);
+		const std::string tmp = "idx.tmp-" + std::to_string(pid);
+		int st = 0;
+		ASSERT_TRUE(waitForFile(pid, path(tmp + ".4.zr2"), st));
+		std::string want;
+		if (*c.removed != '\0') {
+			ASSERT_EQ(0, unlink(path(tmp + c.removed).c_str()));
+			want = "Error: the temporary file \"" + tmp + c.removed + "\" of \"idx" + c.removed +
+			       "\" is gone (removed during the run)\n";
+		} else {
+			ASSERT_EQ(0, rename(path(std::string("idx") + c.dir).c_str(), path("kept").c_str()));
+			ASSERT_EQ(0, mkdir(path(std::string("idx") + c.dir).c_str(), 0755));
+			want = std::string("Error: \"idx") + c.dir + "\" cannot take its new file: it is a directory\n";
+		}
+		ASSERT_EQ(pid, waitpid(pid, &st, 0));
+		EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << "status " << st;
+		const std::string err = readAll(path("err.txt"));
+		EXPECT_EQ(0u, err.find(want + "Error: no output takes its final name\n")) << err;
+		EXPECT_EQ(std::string::npos, err.find("Deleting")) << err;
+		for (const char* ext : kAllFiles) {
+			const bool kept = std::string(ext) != c.removed;
+			EXPECT_EQ(kept, exists(path(tmp + ext))) << ext;
+			EXPECT_EQ(kept, err.find("Kept complete under its temporary name: \"" + tmp + ext +
+			                         "\" (for \"idx" + ext + "\")\n") != std::string::npos)
+			    << ext << "\n" << err;
+			unlink(path(tmp + ext).c_str());
+		}
+		if (*c.dir != '\0') {
+			ASSERT_EQ(0, rmdir(path(std::string("idx") + c.dir).c_str()));
+			ASSERT_EQ(0, rename(path("kept").c_str(), path(std::string("idx") + c.dir).c_str()));
+		}
+		unlink(path("err.txt").c_str());
+		EXPECT_TRUE(before == snapshot());
+	}
+}
+
+// An output name so long that the usual temporary names would pass the
+// folder's file-name limit: the build stages under a shorter name beside
+// it, and a failing rebuild leaves the index byte for byte.
+TEST_F(BuilderCli, LongBaseNameGetsAShorterTemporaryName) {
+	const long limit = pathconf(dir_.c_str(), _PC_NAME_MAX);
+	ASSERT_GT(limit, 20);
+	const std::string base((size_t)limit - strlen(".rev.1.zr2"), 'b');
+	write("r.fa", ">r\nACGTTGCAACGTAGGAACGTTAGGCA\n");
+	write("bad.fa", "no header\n");
+	Outcome r = run("-q r.fa " + base);
+	ASSERT_EQ(0, r.status) << r.err;
+	EXPECT_EQ("", r.err);
+	for (const char* ext : kAllFiles) EXPECT_TRUE(exists(path(base + ext))) << ext;
+	const Files before = snapshot();
+	EXPECT_EQ(12u, before.size());
+	r = run("-q bad.fa " + base);
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_TRUE(before == snapshot());
+}
+
+// Where no temporary file can be made (a folder the user cannot write),
+// an earlier index that the user can write is rebuilt in place, the same
+// bytes as a build anywhere else, and one line on standard error says so;
+// a new index there is refused naming the system's reason. Run as a user
+// that permission bits bind.
+TEST_F(BuilderCli, IndexWithoutTemporaryFilesIsWrittenInPlaceAndSaysSo) {
+	if (!test_support::canRunAsOtherUser(kBin)) GTEST_SKIP() << "no user that permission bits bind";
+	std::mt19937 rng(17);
+	write("r.fa", ">r\n" + randomDna(rng, 2000) + "\n");
+	write("s.fa", ">s\n" + randomDna(rng, 3000) + "\n");
+	ASSERT_EQ(0, run("-q s.fa ref").status);
+	ASSERT_EQ(0, mkdir(path("ro").c_str(), 0755));
+	ASSERT_EQ(0, run("-q r.fa ro/idx").status);
+	const uid_t u = test_support::otherUser();
+	const gid_t g = test_support::otherGroup();
+	ASSERT_EQ(0, chown(dir_.c_str(), u, g));
+	ASSERT_EQ(0, chown(path("ro").c_str(), u, g));
+	for (const char* ext : kAllFiles) ASSERT_EQ(0, chown(path(std::string("ro/idx") + ext).c_str(), u, g));
+	ASSERT_EQ(0, chmod(path("ro").c_str(), 0555));
+	auto runAsOther = [&](const std::string& args) {
+		unlink(path("err.txt").c_str());
+		const int st = test_support::runAsOtherUser("cd '" + dir_ + "' && '" + kBin + "' " + args +
+		                                            " > /dev/null 2> err.txt");
+		return Outcome{WIFEXITED(st) ? WEXITSTATUS(st) : -1, "", readAll(path("err.txt"))};
+	};
+	Outcome r = runAsOther("-q s.fa ro/idx");
+	EXPECT_EQ(0, r.status) << r.err;
+	EXPECT_EQ("Warning: the index files \"ro/idx.*.zr2\" are written in place, not under temporary "
+	          "names: no file can be made in their folder (" + std::string(strerror(EACCES)) + ")\n",
+	          r.err);
+	for (const char* ext : kAllFiles) {
+		EXPECT_TRUE(readAll(path(std::string("ref") + ext)) == readAll(path(std::string("ro/idx") + ext)))
+		    << ext;
+	}
+	r = runAsOther("-q s.fa ro/new");
+	EXPECT_EQ(1, r.status) << r.err;
+	EXPECT_EQ(0u, r.err.find("Could not open index file for writing: \"ro/new.3.zr2\": " +
+	                         std::string(strerror(EACCES)) + "\n"))
+	    << r.err;
+	EXPECT_EQ(std::string::npos, r.err.find("Warning")) << r.err;
+	EXPECT_EQ(10u, test_support::snapshotDir(path("ro")).size());
+	chmod(path("ro").c_str(), 0755);
 }
 
 TEST_F(BuilderCli, FailedRunTouchesNoFileItDidNotWrite) {

@@ -3,7 +3,9 @@
 // parameters, memory fitting, the file checks and the read-back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -374,7 +376,8 @@ TEST_F(GlobalIndexTest, OpenFailureNamesTheFile) {
 	EXPECT_THROW(build(path("no/such/dir/idx"), refs, BuildOpts()), int);
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("Could not open index file for writing: \"" + path("no/such/dir/idx") +
-	                   ".1.zr2\"\nPlease make sure the directory exists and that permissions "
+	                   ".1.zr2\": " + strerror(ENOENT) +
+	                   "\nPlease make sure the directory exists and that permissions "
 	                   "allow writing by\nZorlen.\n"),
 	          std::string::npos)
 	    << err;
