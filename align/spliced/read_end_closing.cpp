@@ -79,15 +79,19 @@ void SplicedAligner<index_t, local_index_t>::recurThroughSite(const ClosingCall&
                                                               index_t hitoff, index_t hitlen,
                                                               index_t dep) {
 	const uint64_t budget = _max_localindexatts, spent = c.him.localindexatts;
+	const uint64_t refundLeft = _siteRefundLeft;
 	const size_t reported = unpList(c.sink, c.rdi).size();
 	recur(c, joined, hitoff, hitlen, dep + 1);
 	// A branch through a site of a file that reports nothing gives back the
-	// local-index searches it made: the file adds branches to the closing and
-	// never leaves the ones the read has without it short of the budget.
-	// Branches through learned sites, which a run without the file has too,
-	// stay charged.
+	// local-index searches it made, its nested site branches' included, up to
+	// what is left to give: the file adds branches to the closing and never
+	// leaves the ones the read has without it short of the budget. Branches
+	// through learned sites, which a run without the file has too, stay
+	// charged.
 	if (site._fromFile && unpList(c.sink, c.rdi).size() == reported) {
-		_max_localindexatts = budget + (c.him.localindexatts - spent);
+		const uint64_t refund = std::min(c.him.localindexatts - spent, refundLeft);
+		_siteRefundLeft = refundLeft - refund;
+		_max_localindexatts = budget + refund;
 	}
 }
 

@@ -348,6 +348,10 @@ public:
 	DepthLists<TGenomeHit> _localHits;
 
 	uint64_t _max_localindexatts;
+	// What fruitless branches through sites of a file may still be given back
+	// of the local-index budget, set with it: a bounded number of budgets, so
+	// that nested site branches keep the closing's work bounded.
+	uint64_t _siteRefundLeft;
 
 	EList<TGenomeHit> _hits_searched[2];
 
