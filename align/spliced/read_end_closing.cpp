@@ -73,6 +73,29 @@ void SplicedAligner<index_t, local_index_t>::recur(const ClosingCall& c, const T
 }
 
 template <typename index_t, typename local_index_t>
+void SplicedAligner<index_t, local_index_t>::recurThroughSite(const ClosingCall& c,
+                                                              const SpliceSite& site,
+                                                              const TGenomeHit& joined,
+                                                              index_t hitoff, index_t hitlen,
+                                                              index_t dep) {
+	const uint64_t budget = _max_localindexatts, spent = c.him.localindexatts;
+	const uint64_t refundLeft = _siteRefundLeft;
+	const size_t reported = unpList(c.sink, c.rdi).size();
+	recur(c, joined, hitoff, hitlen, dep + 1);
+	// A branch through a site of a file that reports nothing gives back the
+	// local-index searches it made, its nested site branches' included, up to
+	// what is left to give: the file adds branches to the closing and never
+	// leaves the ones the read has without it short of the budget. Branches
+	// through learned sites, which a run without the file has too, stay
+	// charged.
+	if (site._fromFile && unpList(c.sink, c.rdi).size() == reported) {
+		const uint64_t refund = std::min(c.him.localindexatts - spent, refundLeft);
+		_siteRefundLeft = refundLeft - refund;
+		_max_localindexatts = budget + refund;
+	}
+}
+
+template <typename index_t, typename local_index_t>
 void SplicedAligner<index_t, local_index_t>::knownSiteStage(const ClosingCall& c,
                                                             const TGenomeHit& hit, index_t hitoff,
                                                             index_t, index_t dep, bool left) {
@@ -129,7 +152,8 @@ void SplicedAligner<index_t, local_index_t>::knownSiteStage(const ClosingCall& c
 			}
 			if (tempHit.score() < closingBar(c)) continue;
 			assert_eq(tempHit.rdoff(), 0u);
-			recur(c, tempHit, tempHit.rdoff(), tempHit.len() + tempHit.trim3(), dep + 1);
+			recurThroughSite(c, site, tempHit, tempHit.rdoff(), tempHit.len() + tempHit.trim3(),
+			                 dep);
 		} else {
 			if (!hit.compatibleWith(tempHit, _no_spliced_alignment, MAX_JOIN_DISTANCE)) continue;
 			TGenomeHit joined(hit);
@@ -138,8 +162,8 @@ void SplicedAligner<index_t, local_index_t>::knownSiteStage(const ClosingCall& c
 				continue;
 			}
 			if (joined.score() < closingBar(c)) continue;
-			recur(c, joined, joined.rdoff() - joined.trim5(), joined.len() + joined.trim5(),
-			      dep + 1);
+			recurThroughSite(c, site, joined, joined.rdoff() - joined.trim5(),
+			                 joined.len() + joined.trim5(), dep);
 		}
 	}
 }
@@ -214,6 +238,10 @@ template void SplicedAligner<uint32_t, uint16_t>::hybridSearch_recur(
 template int64_t SplicedAligner<uint32_t, uint16_t>::closingBar(const ClosingCall&) const;
 template void SplicedAligner<uint32_t, uint16_t>::recur(const ClosingCall&, const TGenomeHit&,
                                                         uint32_t, uint32_t, uint32_t);
+template void SplicedAligner<uint32_t, uint16_t>::recurThroughSite(const ClosingCall&,
+                                                                   const SpliceSite&,
+                                                                   const TGenomeHit&, uint32_t,
+                                                                   uint32_t, uint32_t);
 template void SplicedAligner<uint32_t, uint16_t>::knownSiteStage(const ClosingCall&,
                                                                  const TGenomeHit&, uint32_t,
                                                                  uint32_t, uint32_t, bool);

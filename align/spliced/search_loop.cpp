@@ -15,6 +15,10 @@ namespace {
 const uint32_t MAX_ANCHOR_ROWS = 10;
 // Fewest local-index searches a strand's closing may make.
 const uint64_t MIN_LOCAL_INDEX_BUDGET = 10;
+// Fruitless branches through sites of a file are given back at most this many
+// budgets' worth of searches, so a closing makes at most one budget more
+// than this many searches however its site branches nest.
+const uint64_t SITE_REFUND_BUDGETS = 2;
 
 }  // namespace
 
@@ -42,8 +46,9 @@ void SplicedAligner<index_t, local_index_t>::setLocalIndexBudget(const Scoring& 
 	if (margin < 0) margin = 0;
 	assert_gt(sc.mmpMax, 0);
 	const uint64_t perAnchor = (uint64_t)(margin / sc.mmpMax);
-	_max_localindexatts =
-	    him.localindexatts + std::max<uint64_t>(MIN_LOCAL_INDEX_BUDGET, perAnchor * nAnchors);
+	const uint64_t budget = std::max<uint64_t>(MIN_LOCAL_INDEX_BUDGET, perAnchor * nAnchors);
+	_max_localindexatts = him.localindexatts + budget;
+	_siteRefundLeft = SITE_REFUND_BUDGETS * budget;
 }
 
 template <typename index_t, typename local_index_t>

@@ -276,6 +276,11 @@ private:
 	void recurJoined(const ClosingCall& c, const TGenomeHit& joined, bool left, index_t dep);
 	void knownSiteStage(const ClosingCall& c, const TGenomeHit& hit, index_t hitoff,
 	                    index_t hitlen, index_t dep, bool left);
+	// Recurses on a hit joined across site with the window [hitoff,
+	// hitoff + hitlen); a fruitless branch through a site of a file is not
+	// charged to the local-index budget.
+	void recurThroughSite(const ClosingCall& c, const SpliceSite& site, const TGenomeHit& joined,
+	                      index_t hitoff, index_t hitlen, index_t dep);
 	// How the local-index stage ended: the end closed with success (the call
 	// ends), the local-index budget spent (the index stages end, the last
 	// stage still runs), or neither.
@@ -343,6 +348,10 @@ public:
 	DepthLists<TGenomeHit> _localHits;
 
 	uint64_t _max_localindexatts;
+	// What fruitless branches through sites of a file may still be given back
+	// of the local-index budget, set with it: a bounded number of budgets, so
+	// that nested site branches keep the closing's work bounded.
+	uint64_t _siteRefundLeft;
 
 	EList<TGenomeHit> _hits_searched[2];
 

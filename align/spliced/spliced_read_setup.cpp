@@ -14,6 +14,7 @@ SplicedAligner<index_t, local_index_t>::SplicedAligner(const Ebwt<index_t>& ebwt
       _minK(0),
       _minK_local(8),
       _max_localindexatts(0),
+      _siteRefundLeft(0),
       _no_spliced_alignment(no_spliced_alignment) {
 	_rds[0] = _rds[1] = nullptr;
 	for (int m = 0; m < 2; m++) {
