@@ -174,13 +174,13 @@ class KnownSiteWindow : public testing::TestWithParam<uint64_t> {};
 
 TEST_P(KnownSiteWindow, TheSiteKeepsTheAlignmentInEveryWindow) {
 	const uint64_t o = GetParam();
-	const std::vector<std::string> pieces = fastaSeqs(kWindowData + "/pieces.fa");
-	ASSERT_EQ(2u, pieces.size());
-	ASSERT_EQ(600u, pieces[0].size());
-	ASSERT_EQ(600u, pieces[1].size());
+	const std::vector<std::string> exons = fastaSeqs(kWindowData + "/exons.fa");
+	ASSERT_EQ(2u, exons.size());
+	ASSERT_EQ(600u, exons[0].size());
+	ASSERT_EQ(600u, exons[1].size());
 	std::string seq = randomBases(kWindowGenomeLen, 0x2545F4914F6CDD1Dull);
-	seq.replace(o, 600, pieces[0]);
-	seq.replace(o + kPiece2Shift, 600, pieces[1]);
+	seq.replace(o, 600, exons[0]);
+	seq.replace(o + kPiece2Shift, 600, exons[1]);
 	Scratch d;
 	ASSERT_TRUE(buildGenome(d, "win.fa", "chrT", seq, "win"));
 	// The last base of the first exon and the first base of the second.
