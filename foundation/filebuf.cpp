@@ -4,12 +4,12 @@
 #include <exception>
 #include <iostream>
 
+#include "system_reason.h"
+
 namespace {
 
 [[noreturn]] void readFailed(int err) {
-	std::cerr << "Error: Could not read from input file";
-	if (err != 0) std::cerr << ": " << strerror(err);
-	std::cerr << std::endl;
+	std::cerr << "Error: Could not read from input file" << systemReason(err) << std::endl;
 	throw 1;
 }
 
@@ -120,9 +120,8 @@ void OutFileBuf::open(const char* out, bool openBinary) {
 	out_ = fopen(out, openBinary ? "wb" : "w");
 	if (out_ == NULL) {
 		const int err = errno;
-		std::cerr << "Error: Could not open alignment output file " << name_;
-		if (err != 0) std::cerr << ": " << strerror(err);
-		std::cerr << std::endl;
+		std::cerr << "Error: Could not open alignment output file " << name_ << systemReason(err)
+		          << std::endl;
 		throw 1;
 	}
 }
@@ -150,8 +149,7 @@ void OutFileBuf::writeFailed(int err) {
 		} else {
 			std::cerr << " file \"" << name_ << "\"";
 		}
-		if (err != 0) std::cerr << ": " << strerror(err);
-		std::cerr << std::endl;
+		std::cerr << systemReason(err) << std::endl;
 	}
 	throw 1;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "system_reason.h"
+
 static void writeFailed() {
 	std::cerr << "Error writing to the reference index file (.4.ebwt)" << std::endl;
 	throw 1;
@@ -14,9 +16,8 @@ BitpairOutFileBuf::BitpairOutFileBuf(const char* name) : bpPtr_(0), cur_(0) {
 	out_ = fopen(name, "wb");
 	if (out_ == nullptr) {
 		const int err = errno;
-		std::cerr << "Error: Could not open bitpair-output file " << name;
-		if (err != 0) std::cerr << ": " << strerror(err);
-		std::cerr << std::endl;
+		std::cerr << "Error: Could not open bitpair-output file " << name << systemReason(err)
+		          << std::endl;
 		throw 1;
 	}
 	memset(buf_, 0, BUF_SZ);

@@ -1,11 +1,11 @@
 #include "ref_write.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 
 #include "bitpair_out.h"
+#include "system_reason.h"
 #include "word_io.h"
 
 std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is, const std::string& outfile,
@@ -19,18 +19,8 @@ std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is, const std::strin
 
 	const std::string name3 = outfile + ".3.zr2";
 	const std::string name4 = outfile + ".4.zr2";
-	errno = 0;
-	std::ofstream fout3(name3.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
-	if (!fout3.good()) {
-		const int err = errno;
-		std::cerr << "Could not open index file for writing: \"" << name3 << "\"";
-		if (err != 0) std::cerr << ": " << strerror(err);
-		std::cerr << std::endl
-		          << "Please make sure the directory exists and that permissions allow writing by"
-		          << std::endl
-		          << "Zorlen." << std::endl;
-		throw 1;
-	}
+	std::ofstream fout3;
+	openIndexFileForWriting(fout3, name3);
 	BitpairOutFileBuf bpout(name4.c_str());
 	writeU32(fout3, 1, bigEndian);
 	// The files always hold nucleotides; in colour reading the records
@@ -58,4 +48,18 @@ std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is, const std::strin
 		throw 1;
 	}
 	return sztot;
+}
+
+void openIndexFileForWriting(std::ofstream& out, const std::string& name) {
+	errno = 0;
+	out.open(name.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
+	if (!out.good()) {
+		const int err = errno;
+		std::cerr << "Could not open index file for writing: \"" << name << "\"" << systemReason(err)
+		          << std::endl
+		          << "Please make sure the directory exists and that permissions allow writing by"
+		          << std::endl
+		          << "Zorlen." << std::endl;
+		throw 1;
+	}
 }

@@ -6,6 +6,7 @@
 // (".4.zr2"). The reader of these files is BitPairReference (reference.h).
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -20,5 +21,9 @@
 std::pair<uint64_t, uint64_t> szsFromFasta(EList<FileBuf*>& is, const std::string& outfile,
                                            bool bigEndian, const RefReadInParams& readParams,
                                            EList<RefRecord>& szs, bool sanity);
+
+// Opens an index file for writing; a failure ends the build with a message
+// naming the file and the system's reason (throw 1).
+void openIndexFileForWriting(std::ofstream& out, const std::string& name);
 
 #endif  // TOVRA_REF_WRITE_H_

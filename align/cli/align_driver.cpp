@@ -26,6 +26,7 @@
 #include "search_state.h"
 #include "splice_site.h"
 #include "splice_site_prob.h"
+#include "system_reason.h"
 #include "timer.h"
 #include "tokenize.h"
 #include "version.h"
@@ -196,9 +197,7 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 		if (!ssOut->is_open()) {
 			const int err = errno;
 			std::cerr << "Error: could not open novel splice-site output file \""
-			          << novelSpliceSiteOutfile << "\" for writing";
-			if (err != 0) std::cerr << ": " << strerror(err);
-			std::cerr << std::endl;
+			          << novelSpliceSiteOutfile << "\" for writing" << systemReason(err) << std::endl;
 			throw 1;
 		}
 	}
@@ -226,10 +225,9 @@ void driver(const std::string& indexBase, const std::string& outfileName) {
 		db->print(*ssOut);
 		ssOut->close();
 		if (ssOut->fail()) {
+			const int err = errno;
 			std::cerr << "Error: could not write novel splice-site output file \""
-			          << novelSpliceSiteOutfile << "\"";
-			if (errno != 0) std::cerr << ": " << strerror(errno);
-			std::cerr << std::endl;
+			          << novelSpliceSiteOutfile << "\"" << systemReason(err) << std::endl;
 			throw 1;
 		}
 	}

@@ -1,24 +1,6 @@
 #include "build_flow.h"
 
-#include <cerrno>
-#include <cstring>
-
 std::function<void(MemFitPhase, uint32_t, int)> gMemFitHook;
-
-void openIndexFileForWriting(std::ofstream& out, const std::string& name) {
-	errno = 0;
-	out.open(name.c_str(), std::ios::binary | std::ios::out | std::ios::trunc);
-	if (!out.good()) {
-		const int err = errno;
-		std::cerr << "Could not open index file for writing: \"" << name << "\"";
-		if (err != 0) std::cerr << ": " << strerror(err);
-		std::cerr << std::endl
-		          << "Please make sure the directory exists and that permissions allow writing by"
-		          << std::endl
-		          << "Zorlen." << std::endl;
-		throw 1;
-	}
-}
 
 void ebwtJoin(EList<FileBuf*>& l, EList<RefRecord>& szs, uint32_t sztot,
               const RefReadInParams& refparams, uint32_t seed, SString<char>& out) {

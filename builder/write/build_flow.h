@@ -28,6 +28,7 @@
 #include "ptr_wrap.h"
 #include "ref_join.h"
 #include "ref_read.h"
+#include "ref_write.h"
 #include "timer.h"
 #include "zr2_idx.h"
 
@@ -46,9 +47,6 @@ inline void ebwtSay(const Ebwt<index_t>& e, const std::string& s) {
 		std::cout.flush();
 	}
 }
-
-// Opens an index file for writing; a failure ends the build with its message.
-void openIndexFileForWriting(std::ofstream& out, const std::string& name);
 
 // Flushes and closes one index file, logs the bytes written and compares them
 // with the file's size on disk; false, after the message, when the stream
