@@ -560,7 +560,10 @@ TEST_F(BuilderCli, ABuildWhoseFileCannotTakeItsNameKeepsEveryFile) {
 		ASSERT_GT(pid, 0);
 		const std::string tmp = "idx.tmp-" + std::to_string(pid);
 		int st = 0;
-		ASSERT_TRUE(waitForFile(pid, path(tmp + ".4.zr2"), st));
+		// The packed reference's files are claimed together and then opened
+		// one after the other; the global index's first file is claimed
+		// only once both are written, so none of them is made again later.
+		ASSERT_TRUE(waitForFile(pid, path(tmp + ".1.zr2"), st));
 		std::string want;
 		if (*c.removed != '\0') {
 			ASSERT_EQ(0, unlink(path(tmp + c.removed).c_str()));
